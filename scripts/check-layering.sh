@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Fails when a layer includes a header of a layer above it.
+# Order, lowest first: resources engine ffi facade platform app sim linux cli.
+set -u
+src=${1:-src}
+status=0
+check() {  # check LAYER ALLOWED...
+    local layer=$1; shift
+    local allowed="$*"
+    while IFS= read -r line; do
+        dir=${line#*\"}; dir=${dir%%/*}
+        case " $allowed " in *" $dir "*) ;; *)
+            echo "layering: $line"; status=1 ;;
+        esac
+    done < <(grep -rHn '#include "' "$src/$layer" 2>/dev/null | grep -v '^\S*:[0-9]*:\s*//' )
+}
+check resources resources
+check engine    resources engine
+check ffi       resources engine ffi
+check facade    ffi facade
+check platform  platform
+check app       facade platform app
+check sim       platform sim
+check linux     platform linux
+check cli       facade platform app sim linux cli
+[ $status -eq 0 ] && echo "layering ok"
+exit $status

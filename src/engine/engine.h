@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "engine/coverage.h"
+#include "engine/detector.h"
+#include "engine/lexicon.h"
+#include "engine/string_hash.h"
+#include "engine/trie.h"
+#include "engine/typo.h"
+
+namespace tolva::engine {
+
+class Engine;
+using EngineOrError = std::variant<Engine, std::string>;
+
+// The immutable conversion engine: lexicon trie and tables, detector and
+// English word set. Built once; safe to share between threads.
+class Engine {
+public:
+    Trie nodes;
+    StringSet syllable_keys;        // key strings of every one-character entry
+    PatternTable patterns;
+    Detector detector;
+    StringSet english;              // empty until with_english
+    StringMap<std::int64_t> word_totals;  // summed freq of non-symbol words
+    double beta = 1.7;
+    double pattern = 1.05;
+    std::size_t beam = 48;
+    double log_total = 0.0;
+    std::size_t max_word_len = 1;
+
+    // Construction (engine_builder.cpp, english_words.cpp).
+    static EngineOrError from_embedded();
+    static EngineOrError from_sources(std::string_view lexicon, std::string_view detector_json);
+    static Engine with_english(Engine engine, std::string_view list);
+
+    // Conversion search (search.cpp) and one-typo matching (typo_matching.cpp).
+    std::string search(std::string_view text, bool allow_typos, bool allow_symbols) const;
+    std::string convert(std::string_view text) const { return search(text, true, true); }
+    std::vector<TypoHit> typo_hits(std::span<const char32_t> chars, std::size_t i) const;
+    double word_score(const Word& word) const;
+
+    // Coverage analysis (coverage.cpp).
+    Cover cover(std::span<const char32_t> chars) const;
+    Analysis analyze(std::string_view text) const;
+    bool should_hold(std::string_view text) const;
+
+    // Replacement planning (replacement.cpp, protection.cpp).
+    std::optional<std::string> replacement(std::string_view text) const;
+    bool is_protected(std::u32string_view token) const;
+    std::string render_segment(std::u32string_view chars) const;
+    std::string render_body(std::string_view text, bool segment) const;
+
+    // Output plausibility (plausibility.cpp).
+    bool output_is_reasonable(std::string_view input, std::string_view output) const;
+    bool has_solid_word_with_common_singles(std::span<const char32_t> chars) const;
+};
+
+const Engine* engine_of(const EngineOrError& result);
+const std::string* error_of(const EngineOrError& result);
+
+}  // namespace tolva::engine

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/string_hash.h"
+
+// The lexicon text format: header records (TOTAL, PARAM, PAT), the ENTRIES
+// line, then one entry per (word, key string).
+namespace tolva::engine {
+
+struct RawEntry {
+    std::string word;
+    std::string keys;
+    std::int64_t freq = 0;
+    std::int64_t boost = 0;
+};
+
+// Pattern pairs (a, b) -> weight from the PAT lines.
+class PatternTable {
+public:
+    void set(std::string_view a, std::string_view b, std::int64_t weight);
+    std::optional<std::int64_t> find(std::string_view a, std::string_view b) const;
+    std::size_t size() const { return weights_.size(); }
+
+private:
+    StringMap<std::int64_t> weights_;  // key: a TAB b (fields never hold a TAB)
+};
+
+struct LexiconText {
+    double beta = 1.7;
+    double pattern = 1.05;
+    std::size_t beam = 48;
+    std::int64_t total = 0;
+    PatternTable patterns;
+    std::vector<RawEntry> entries;
+};
+
+// Parses the lexicon text. Malformed lines are skipped; the caller checks
+// `total` and `entries` for the missing-entries error.
+LexiconText parse_lexicon(std::string_view text);
+
+// Signed 64-bit decimal: optional single sign, one or more digits, no blanks.
+std::optional<std::int64_t> parse_int64(std::string_view text);
+
+// The last three output characters before a word; empty strings at the start.
+struct Last3 {
+    std::string prev3;
+    std::string prev2;
+    std::string prev1;
+
+    static Last3 extended(const Last3& context, std::string_view word);
+    bool operator==(const Last3&) const = default;
+};
+
+// Bonus for the A X A Y shape of four-character phrases.
+double pattern_log_bonus(const Last3& context, std::string_view word, const PatternTable& patterns,
+                         double weight);
+
+}  // namespace tolva::engine
