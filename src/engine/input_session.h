@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/engine.h"
+
+// The keystroke-buffer state machine: what was typed since the last
+// boundary, when to convert it, and the undo record.
+namespace tolva::engine {
+
+struct Input {
+    enum class Kind : std::uint32_t { text = 0, space, backspace, undo, manualConvert, boundary, tick };
+    Kind kind = Kind::tick;
+    std::string text;  // only for Kind::text
+};
+
+struct ConvertSettings {
+    bool autoConvert = true;
+    double pauseSeconds = 0.0;
+    bool acceptsInput = true;
+};
+
+struct Replacement {
+    std::string insert;
+    std::string original;
+    std::size_t deleteCount = 0;  // Unicode scalar values
+};
+
+struct InputResult {
+    bool swallow = false;
+    std::optional<Replacement> replacement;
+};
+
+class InputSession {
+public:
+    InputResult handle(const Input& input, const ConvertSettings& settings, const Engine& engine, double now);
+    const std::string& buffer() const { return buffer_; }
+    bool can_undo() const { return can_undo_; }
+
+private:
+    void append(std::string_view text);
+    InputResult commit(bool swallow, const Engine& engine);
+
+    std::string buffer_;
+    std::optional<Replacement> last_;
+    double last_input_at_ = 0.0;
+    std::size_t max_chars_ = 180;
+    bool can_undo_ = false;
+};
+
+// A buffer that looks like a Latin account name (never converted on a pause).
+bool looks_like_latin_account(std::string_view text);
+
+}  // namespace tolva::engine
