@@ -44,6 +44,7 @@ public:
 private:
     void append(std::string_view text);
     InputResult commit(bool swallow, const Engine& engine);
+    void forget_undo();  // `last` and `can_undo` are cleared together
 
     std::string buffer_;
     std::optional<Replacement> last_;

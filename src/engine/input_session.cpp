@@ -1,0 +1,118 @@
+#include "engine/input_session.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/unicode.h"
+
+namespace tolva::engine {
+namespace {
+
+constexpr bool is_continuation_byte(char b) { return (static_cast<unsigned char>(b) & 0xC0) == 0x80; }
+
+// Byte offset where the last `count` characters of `text` begin (0 when the
+// text is shorter).
+std::size_t start_of_last_chars(std::string_view text, std::size_t count) {
+    std::size_t seen = 0;
+    for (std::size_t i = text.size(); i > 0; --i) {
+        if (!is_continuation_byte(text[i - 1]) && ++seen == count) return i - 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+InputResult InputSession::handle(const Input& input, const ConvertSettings& settings, const Engine& engine,
+                                 double now) {
+    if (!settings.acceptsInput) {
+        buffer_.clear();
+        forget_undo();
+        return {};
+    }
+    switch (input.kind) {
+    case Input::Kind::text:
+        last_input_at_ = now;
+        forget_undo();
+        append(input.text);
+        return {};
+    case Input::Kind::space:
+        last_input_at_ = now;
+        if (settings.autoConvert && !buffer_.empty() && buffer_.back() == ' ') {
+            InputResult result = commit(true, engine);
+            if (result.replacement) return result;
+            buffer_.clear();
+            return {};
+        }
+        append(" ");
+        return {};
+    case Input::Kind::backspace:
+        last_input_at_ = now;
+        forget_undo();
+        buffer_.erase(start_of_last_chars(buffer_, 1));
+        return {};
+    case Input::Kind::undo: {
+        if (!last_) return {true, std::nullopt};
+        Replacement reverse;
+        reverse.insert = std::move(last_->original);
+        reverse.original = std::move(last_->insert);
+        reverse.deleteCount = unicode::scalar_count(reverse.original);
+        forget_undo();
+        buffer_.clear();
+        return {true, std::move(reverse)};
+    }
+    case Input::Kind::manualConvert: {
+        InputResult result = commit(true, engine);
+        result.swallow = true;
+        return result;
+    }
+    case Input::Kind::boundary:
+        buffer_.clear();
+        return {};
+    case Input::Kind::tick:
+        if (settings.pauseSeconds > 0 && !buffer_.empty() && now - last_input_at_ >= settings.pauseSeconds &&
+            !looks_like_latin_account(buffer_)) {
+            return commit(false, engine);
+        }
+        return {};
+    }
+    return {};
+}
+
+void InputSession::append(std::string_view text) {
+    buffer_.append(text);
+    // Keeps the last max_chars_ characters; the scan from the end stops there.
+    buffer_.erase(0, start_of_last_chars(buffer_, max_chars_));
+}
+
+InputResult InputSession::commit(bool swallow, const Engine& engine) {
+    if (buffer_.empty()) return {};
+    std::optional<std::string> converted = engine.replacement(buffer_);
+    if (!converted) return {};
+    Replacement edit;
+    edit.insert = std::move(*converted);
+    edit.original = std::move(buffer_);
+    edit.deleteCount = unicode::scalar_count(edit.original);
+    buffer_.clear();
+    last_ = edit;
+    can_undo_ = true;
+    return {swallow, std::move(edit)};
+}
+
+void InputSession::forget_undo() {
+    last_.reset();
+    can_undo_ = false;
+}
+
+bool looks_like_latin_account(std::string_view text) {
+    const std::u32string chars = unicode::decode(text);
+    const std::u32string_view t = unicode::trim_white_space(chars);
+    if (t.empty() || t.size() > 16) return false;
+    return std::all_of(t.begin(), t.end(), [](char32_t c) {
+        const bool tone_key = c == U'3' || c == U'4' || c == U'6' || c == U'7';
+        const bool allowed = unicode::is_ascii_letter(c) || unicode::is_ascii_digit(c) || c == U'-' || c == U'.' ||
+                             c == U'_' || c == U'@';
+        return allowed && !tone_key;  // U+0020 is not among the allowed characters
+    });
+}
+
+}  // namespace tolva::engine
