@@ -29,7 +29,8 @@ with status 1 before any output.
 
 using Transform = std::function<std::string(const Engine&, const std::string&)>;
 
-int run_text_command(std::string_view name, std::string_view help, const Transform& transform, CommandArgs args) {
+int run_text_command(std::string_view name, std::string_view help, const Transform& transform,
+                     CommandArgs args) {
     if (wants_help(args)) {
         std::cout << help << kInputNote;
         return 0;
@@ -41,7 +42,8 @@ int run_text_command(std::string_view name, std::string_view help, const Transfo
                           [&](const std::string& text) { return transform(*engine, text); });
 }
 
-Command text_command(std::string_view name, std::string_view summary, std::string_view help, Transform transform) {
+Command text_command(std::string_view name, std::string_view summary, std::string_view help,
+                     Transform transform) {
     return Command{name, summary, [name, help, transform = std::move(transform)](CommandArgs args) {
                        return run_text_command(name, help, transform, args);
                    }};
@@ -50,13 +52,16 @@ Command text_command(std::string_view name, std::string_view summary, std::strin
 std::string analysis_line(const Engine& engine, const std::string& text) {
     const Analysis analysis = engine.analyze(text);
     char line[96];
-    std::snprintf(line, sizeof line, "%.6f\t%td\t%.6f", analysis.coverage, analysis.syllables, analysis.probability);
+    std::snprintf(line, sizeof line, "%.6f\t%td\t%.6f", analysis.coverage, analysis.syllables,
+                  analysis.probability);
     return line;
 }
 
-const CommandRegistration convert_registration(text_command(
-    "convert", "convert Zhuyin key runs to Chinese text",
-    R"(usage: tolva convert [--] [TEXT...]
+std::string hold_answer(const Engine& engine, const std::string& text) {
+    return engine.shouldHold(text) ? "yes" : "no";
+}
+
+constexpr std::string_view kConvertHelp = R"(usage: tolva convert [--] [TEXT...]
 
 Converts each TEXT, typed as Zhuyin keys on an English layout, to the most
 probable Traditional Chinese text (one mistyped key per word tolerated). Keys
@@ -64,12 +69,9 @@ that no word covers come back as typed; spaces are dropped. Unlike replace,
 there is no language decision: every text is converted.
 
   $ tolva convert su3cl3
-)",
-    [](const Engine& engine, const std::string& text) { return engine.convert(text); }));
+)";
 
-const CommandRegistration replace_registration(text_command(
-    "replace", "what a typed buffer would be replaced by, or -",
-    R"(usage: tolva replace [--] [TEXT...]
+constexpr std::string_view kReplaceHelp = R"(usage: tolva replace [--] [TEXT...]
 
 Prints what a typed buffer would be replaced by on a conversion trigger
 (double space, pause, manual convert), or "-" alone when the buffer would be
@@ -77,12 +79,9 @@ left as typed: English words, code, addresses, options, numbers and words with
 capital letters stay; Zhuyin runs are converted.
 
   $ tolva replace 'su3cl3 ' 'hello world'
-)",
-    [](const Engine& engine, const std::string& text) { return engine.replacement(text).value_or("-"); }));
+)";
 
-const CommandRegistration analyze_registration(text_command(
-    "analyze", "coverage, syllables and Zhuyin probability of texts",
-    R"(usage: tolva analyze [--] [TEXT...]
+constexpr std::string_view kAnalyzeHelp = R"(usage: tolva analyze [--] [TEXT...]
 
 Prints, separated by tabs, three fields for each TEXT:
   COVERAGE     share of the key characters covered by Zhuyin syllables,
@@ -93,19 +92,28 @@ Prints, separated by tabs, three fields for each TEXT:
 Fractions have six decimals and a point as decimal separator.
 
   $ tolva analyze su3cl3
-)",
-    analysis_line));
+)";
 
-const CommandRegistration hold_registration(text_command(
-    "hold", "whether texts look like Zhuyin (yes or no)",
-    R"(usage: tolva hold [--] [TEXT...]
+constexpr std::string_view kHoldHelp = R"(usage: tolva hold [--] [TEXT...]
 
 Prints "yes" for each TEXT that looks like Zhuyin (Zhuyin probability at least
 0.9 and coverage at least 0.8), otherwise "no". The empty text is "no".
 
   $ tolva hold su3cl3 hello
-)",
-    [](const Engine& engine, const std::string& text) { return std::string(engine.shouldHold(text) ? "yes" : "no"); }));
+)";
+
+const CommandRegistration convert_registration(
+    text_command("convert", "convert Zhuyin key runs to Chinese text", kConvertHelp,
+                 [](const Engine& engine, const std::string& text) { return engine.convert(text); }));
+const CommandRegistration replace_registration(
+    text_command("replace", "what a typed buffer would be replaced by, or -", kReplaceHelp,
+                 [](const Engine& engine, const std::string& text) {
+                     return engine.replacement(text).value_or("-");
+                 }));
+const CommandRegistration analyze_registration(
+    text_command("analyze", "coverage, syllables and Zhuyin probability of texts", kAnalyzeHelp, analysis_line));
+const CommandRegistration hold_registration(
+    text_command("hold", "whether texts look like Zhuyin (yes or no)", kHoldHelp, hold_answer));
 
 }  // namespace
 }  // namespace tolva::cli

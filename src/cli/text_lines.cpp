@@ -55,7 +55,8 @@ std::optional<std::string> read_line(std::istream& in) {
 }
 
 std::string on_one_line(std::string text) {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     return text;
 }
 
@@ -69,7 +70,8 @@ int transform_each(std::string_view command, CommandArgs texts, std::istream& in
     int status = 0;
     auto one = [&](const std::string& text, std::string_view what, std::size_t number) {
         if (!is_valid_utf8(text)) {
-            err << "tolva " << command << ": " << what << ' ' << number << " is not valid UTF-8; printed an empty line\n";
+            err << "tolva " << command << ": " << what << ' ' << number
+                << " is not valid UTF-8; printed an empty line\n";
             out << '\n';
             status = 1;
             return;

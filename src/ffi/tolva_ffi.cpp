@@ -86,8 +86,8 @@ TolvaSession* tolva_session_new(void) noexcept { return new TolvaSession{}; }
 
 void tolva_session_free(TolvaSession* session) noexcept { delete session; }
 
-void tolva_session_handle(TolvaSession* session, const TolvaEngine* engine, std::uint32_t kind, const char* text,
-                          std::int32_t auto_convert, std::int32_t accepts_input, double now,
+void tolva_session_handle(TolvaSession* session, const TolvaEngine* engine, std::uint32_t kind,
+                          const char* text, std::int32_t auto_convert, std::int32_t accepts_input, double now,
                           double pause_seconds, TolvaOutput* out) noexcept {
     tolva::engine::ConvertSettings settings;
     settings.autoConvert = auto_convert != 0;
@@ -97,7 +97,9 @@ void tolva_session_handle(TolvaSession* session, const TolvaEngine* engine, std:
     if (out != nullptr) fill(*out, result);
 }
 
-char* tolva_session_buffer(const TolvaSession* session) noexcept { return new_text(session->session.buffer()); }
+char* tolva_session_buffer(const TolvaSession* session) noexcept {
+    return new_text(session->session.buffer());
+}
 
 std::int32_t tolva_session_can_undo(const TolvaSession* session) noexcept {
     return session->session.can_undo() ? 1 : 0;
