@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input_source_service.h"
+
+namespace tolva::app {
+
+// Switches the desktop to a Chinese input source: picks the source, asks the focused process to
+// select it, and otherwise selects it system-wide and briefly takes the key focus so that the input
+// method engages in the application in front. Every failure falls back quietly.
+//
+// Runs on the main thread, outside the keyboard event callbacks. The service must outlive any
+// work handed to runLater.
+class InputSourceSwitcher {
+public:
+    InputSourceSwitcher() = delete;
+
+    // Runs work on the main queue after the given number of seconds.
+    using RunLater = std::function<void(double delaySeconds, std::function<void()> work)>;
+
+    static constexpr double kRequestTimeoutSeconds = 0.3;
+    static constexpr double kPulseSeconds = 0.15;
+    static constexpr std::string_view kOwnBundleIdentifier = "app.tolva.mac";
+
+    // Selects a Chinese source, preferring the focused process's own text services; restore is the
+    // application that was in front when the switch was decided.
+    static void switchToChinese(platform::InputSourceService& service, const RunLater& runLater,
+                                const std::optional<platform::RunningApplication>& restore);
+
+    // The first Zhuyin (Bopomofo) source; else the first traditional Chinese one; else the first
+    // Chinese one; else nothing. Only enabled, selectable keyboard sources with an id count.
+    static std::optional<platform::InputSourceDescriptor> findChineseSource(platform::InputSourceService& service);
+
+    // True when a language begins with "zh" or is "ja", "ko" or "vi".
+    static bool isCJKV(const platform::InputSourceDescriptor& source);
+    static std::vector<std::string> languages(const platform::InputSourceDescriptor& source);
+
+    // The process that has the key focus; nothing when it cannot be told.
+    static std::optional<platform::ProcessId> keyFocusPID(platform::InputSourceService& service);
+
+    // True when the focused process's text services accepted the selection.
+    static bool selectInFocusedApp(platform::InputSourceService& service,
+                                   const platform::InputSourceDescriptor& source);
+
+    // Shows the invisible window and activates this application; kPulseSeconds later hides the
+    // window and gives the focus back to restore unless it has quit or is this application.
+    static void pulseFocusToEngageIME(platform::InputSourceService& service, const RunLater& runLater,
+                                      const std::optional<platform::RunningApplication>& restore);
+};
+
+}  // namespace tolva::app

@@ -1,0 +1,242 @@
+#include "sim/sim_input_sources.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace tolva::sim {
+
+using platform::InputSourceDescriptor;
+using platform::RunningApplication;
+using platform::TextServicesExchange;
+using platform::TextServicesReply;
+
+namespace {
+
+// The simulated flattened form names the source's handle.
+constexpr std::string_view kFlatPrefix = "sim-source:";
+
+std::string idText(const InputSourceDescriptor& source) { return source.id.value_or("?"); }
+
+std::optional<std::uint64_t> handleFromFlat(const platform::FlattenedInputSource& flat) {
+    const std::string text(flat.begin(), flat.end());
+    if (!text.starts_with(kFlatPrefix)) return std::nullopt;
+    std::uint64_t handle = 0;
+    const char* first = text.data() + kFlatPrefix.size();
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(first, last, handle);
+    if (error != std::errc() || end != last) return std::nullopt;
+    return handle;
+}
+
+}  // namespace
+
+SimInputSources::SimInputSources() {
+    applications_.push_back({RunningApplication{kOwnPid, "app.tolva.mac"}, false});
+}
+
+std::uint64_t SimInputSources::addSource(InputSourceDescriptor source) {
+    source.handle = nextHandle_++;
+    sources_.push_back(std::move(source));
+    return sources_.back().handle;
+}
+
+void SimInputSources::clearSources() {
+    sources_.clear();
+    current_.reset();
+}
+
+bool SimInputSources::setCurrentSource(const std::string& id) {
+    const auto found = std::find_if(sources_.begin(), sources_.end(),
+                                    [&](const InputSourceDescriptor& source) { return source.id == id; });
+    if (found == sources_.end()) return false;
+    current_ = found->handle;
+    return true;
+}
+
+void SimInputSources::addApplication(const RunningApplication& application) {
+    const auto found = std::find_if(applications_.begin(), applications_.end(),
+                                    [&](const Application& app) { return app.info.pid == application.pid; });
+    if (found != applications_.end()) {
+        *found = {application, false};
+        return;
+    }
+    applications_.push_back({application, false});
+}
+
+void SimInputSources::terminate(platform::ProcessId pid) {
+    for (auto& app : applications_) {
+        if (app.info.pid == pid) app.terminated = true;
+    }
+    if (frontmost_ == pid) frontmost_.reset();
+}
+
+void SimInputSources::clearEvents() {
+    events_.clear();
+    selections_.clear();
+    requests_.clear();
+}
+
+std::optional<std::vector<InputSourceDescriptor>> SimInputSources::enabledInputSources() {
+    if (faults.noSourceList) return std::nullopt;
+    return sources_;
+}
+
+std::optional<InputSourceDescriptor> SimInputSources::currentKeyboardInputSource() {
+    if (!current_) return std::nullopt;
+    const auto* source = sourceByHandle(*current_);
+    if (source == nullptr) return std::nullopt;
+    return *source;
+}
+
+void SimInputSources::selectInputSource(const InputSourceDescriptor& source) {
+    select(source, Via::systemWide, "select system " + idText(source));
+}
+
+platform::KeyFocusProcessAnswer SimInputSources::keyFocusProcess() {
+    if (faults.keyFocusStatus != 0) return {faults.keyFocusStatus, {}};
+    if (!focused_) return {kNoProcess, {}};
+    // The serial number carries the process id in its low half; the id itself may be any value.
+    return {0, {0, static_cast<std::uint32_t>(focused_->pid)}};
+}
+
+platform::ProcessIdAnswer SimInputSources::processId(const platform::ProcessSerialNumber& process) {
+    if (faults.processIdStatus != 0) return {faults.processIdStatus, -1};
+    if (process.high != 0) return {kNoProcess, -1};
+    return {0, static_cast<platform::ProcessId>(process.low)};
+}
+
+std::optional<platform::FlattenedInputSource> SimInputSources::flattenInputSource(
+    const InputSourceDescriptor& source) {
+    if (faults.flatteningFails || sourceByHandle(source.handle) == nullptr) return std::nullopt;
+    const std::string text = std::string(kFlatPrefix) + std::to_string(source.handle);
+    return platform::FlattenedInputSource(text.begin(), text.end());
+}
+
+TextServicesExchange SimInputSources::sendTextServicesRequest(const platform::TextServicesRequest& request) {
+    requests_.push_back(request);
+    TextServicesExchange exchange;
+    const auto* target = sourceByHandle(handleFromFlat(request.entryValue).value_or(0));
+    const std::string prefix =
+        "request " + (target ? idText(*target) : std::string("?")) + " pid=" + std::to_string(request.pid) + " -> ";
+
+    if (faults.serializationFails) {
+        exchange.stage = TextServicesExchange::Stage::notSerialized;
+        return exchange;
+    }
+    const bool portExists = focused_ && focused_->pid == request.pid && focused_->answer != Answer::noPort &&
+                            request.portName == platform::kTextServicesPortName;
+    if (!portExists) {
+        exchange.stage = TextServicesExchange::Stage::noPort;
+        events_.push_back(prefix + "no port");
+        return exchange;
+    }
+    const FocusedProcess& process = *focused_;
+    if (process.answer == Answer::timeout || process.replySeconds > request.receiveTimeoutSeconds) {
+        exchange.sendStatus = kReceiveTimeout;
+        events_.push_back(prefix + "timed out");
+        return exchange;
+    }
+
+    // A process refuses a message it does not understand, or a source it cannot find.
+    const bool understood = request.messageId == platform::kSelectInputSourceMessageId &&
+                            request.entryKey == platform::kSelectedInputSourceKey;
+    std::optional<std::int64_t> refusal;
+    if (!understood || target == nullptr) {
+        refusal = -50;
+    } else if (process.answer == Answer::reject) {
+        refusal = process.errorCode;
+    }
+    if (refusal) {
+        exchange.reply.body = TextServicesReply::Body::dictionary;
+        exchange.reply.entries[std::string(platform::kReplyErrorKey)] = *refusal;
+        events_.push_back(prefix + "rejected code=" + std::to_string(*refusal));
+        return exchange;
+    }
+
+    switch (process.answer) {
+    case Answer::accept:
+        exchange.reply.body = TextServicesReply::Body::dictionary;
+        exchange.reply.entries[std::string(platform::kReplyErrorKey)] = 0;
+        break;
+    case Answer::garbage:
+        exchange.reply.body = TextServicesReply::Body::unreadable;
+        break;
+    case Answer::noCode:
+        exchange.reply.body = TextServicesReply::Body::dictionary;
+        exchange.reply.entries["note"] = 1;
+        break;
+    case Answer::textCode:
+        exchange.reply.body = TextServicesReply::Body::dictionary;
+        exchange.reply.entries[std::string(platform::kReplyErrorKey)] = std::nullopt;
+        break;
+    default:
+        exchange.reply.body = TextServicesReply::Body::none;
+        break;
+    }
+    events_.push_back(prefix + "accepted");
+    select(*target, Via::focusedProcess,
+           "select focused " + idText(*target) + " pid=" + std::to_string(request.pid));
+    return exchange;
+}
+
+std::optional<RunningApplication> SimInputSources::frontmostApplication() {
+    if (!frontmost_) return std::nullopt;
+    for (const auto& app : applications_) {
+        if (app.info.pid == *frontmost_ && !app.terminated) return app.info;
+    }
+    return std::nullopt;
+}
+
+bool SimInputSources::isTerminated(const RunningApplication& application) {
+    const auto found = std::find_if(applications_.begin(), applications_.end(),
+                                    [&](const Application& app) { return app.info.pid == application.pid; });
+    return found == applications_.end() || found->terminated;
+}
+
+void SimInputSources::activate(const RunningApplication& application) {
+    events_.push_back("activate " + application.bundleIdentifier.value_or("?") + " pid=" +
+                      std::to_string(application.pid));
+    if (isTerminated(application)) return;
+    bringToFront(application);
+}
+
+void SimInputSources::activateThisApplication() {
+    events_.push_back("activate self");
+    bringToFront(applications_.front().info);
+}
+
+void SimInputSources::createEngageWindow(const platform::EngageWindowStyle& style) {
+    windowStyle_ = style;
+    events_.push_back("window create");
+}
+
+void SimInputSources::showEngageWindow() {
+    if (!windowStyle_) return;
+    windowVisible_ = true;
+    events_.push_back("window front");
+}
+
+void SimInputSources::orderOutEngageWindow() {
+    if (!windowStyle_) return;
+    windowVisible_ = false;
+    events_.push_back("window out");
+}
+
+const InputSourceDescriptor* SimInputSources::sourceByHandle(std::uint64_t handle) const {
+    const auto found = std::find_if(sources_.begin(), sources_.end(),
+                                    [&](const InputSourceDescriptor& source) { return source.handle == handle; });
+    return found == sources_.end() ? nullptr : &*found;
+}
+
+void SimInputSources::select(const InputSourceDescriptor& source, Via via, const std::string& event) {
+    if (sourceByHandle(source.handle) != nullptr) current_ = source.handle;
+    selections_.push_back({idText(source), via});
+    events_.push_back(event);
+}
+
+void SimInputSources::bringToFront(const RunningApplication& application) {
+    frontmost_ = application.pid;
+    if (onActivate) onActivate(application);
+}
+
+}  // namespace tolva::sim
