@@ -1,0 +1,189 @@
+#include "app/diagnostic_log.h"
+
+#include <cstddef>
+#include <ctime>
+#include <deque>
+#include <mutex>
+#include <utility>
+
+namespace tolva::app::DiagnosticLog {
+namespace {
+
+struct State {
+    std::mutex lock;
+    std::deque<std::string> ring;
+    Setup setup;
+};
+
+State& state() {
+    static State shared;
+    return shared;
+}
+
+std::string joinPath(const std::string& folder, std::string_view name) {
+    std::string path = folder;
+    if (path.empty() || path.back() != '/') path.push_back('/');
+    path.append(name);
+    return path;
+}
+
+bool isContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// Characters are counted as Unicode scalar values: every byte that does not continue a UTF-8
+// sequence starts one.
+std::size_t characterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (char byte : text) count += isContinuationByte(byte) ? 0 : 1;
+    return count;
+}
+
+std::string_view firstCharacters(std::string_view text, std::size_t limit) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (isContinuationByte(text[i])) continue;
+        if (seen == limit) return text.substr(0, i);
+        ++seen;
+    }
+    return text;
+}
+
+// Cuts the file back to its last pieces. The text is split as bytes, so a file holding invalid
+// UTF-8 is trimmed too instead of growing without end.
+void trimFile(platform::PrivateFiles& files, const std::string& path) {
+    auto read = files.read(path);
+    if (read.status != platform::PrivateFileStatus::ok) return;
+    files.replace(path, trimmedContents(read.contents));
+}
+
+void appendToFile(platform::PrivateFiles& files, const std::string& path, const std::string& line) {
+    auto appended = files.append(path, line + "\n");
+    if (appended.status != platform::PrivateFileStatus::ok) return;
+    if (appended.size > kTrimThresholdBytes) trimFile(files, path);
+}
+
+}  // namespace
+
+void configure(Setup setup) {
+    State& shared = state();
+    std::lock_guard guard(shared.lock);
+    shared.setup = std::move(setup);
+}
+
+void reset() {
+    State& shared = state();
+    std::lock_guard guard(shared.lock);
+    shared.setup = Setup{};
+    shared.ring.clear();
+}
+
+std::string folder() {
+    State& shared = state();
+    std::lock_guard guard(shared.lock);
+    return shared.setup.folder;
+}
+
+std::shared_ptr<platform::PrivateFiles> files() {
+    State& shared = state();
+    std::lock_guard guard(shared.lock);
+    return shared.setup.files;
+}
+
+std::string pathInFolder(std::string_view fileName) { return joinPath(folder(), fileName); }
+
+std::string eventsPath() { return pathInFolder(kEventsFileName); }
+
+void record(std::string_view kind, std::string_view buf, std::string_view outcome,
+            std::optional<std::string_view> front) {
+    State& shared = state();
+    Setup setup;
+    {
+        std::lock_guard guard(shared.lock);
+        setup = shared.setup;
+    }
+    const std::string stamp = setup.stamp ? setup.stamp() : formatStamp(std::chrono::system_clock::now());
+    std::string line = formatLine(stamp, kind, buf, outcome, front);
+    {
+        std::lock_guard guard(shared.lock);
+        shared.ring.push_back(line);
+        while (shared.ring.size() > kRingCapacity) shared.ring.pop_front();
+    }
+    if (setup.files) appendToFile(*setup.files, joinPath(setup.folder, kEventsFileName), line);
+}
+
+std::vector<std::string> recentLines(std::size_t limit) {
+    State& shared = state();
+    std::lock_guard guard(shared.lock);
+    const std::size_t count = limit < shared.ring.size() ? limit : shared.ring.size();
+    return {shared.ring.end() - static_cast<std::ptrdiff_t>(count), shared.ring.end()};
+}
+
+std::string escapeLineBreaks(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        if (c == '\n') {
+            escaped += "\\n";
+        } else if (c == '\r') {
+            escaped += "\\r";
+        } else {
+            escaped.push_back(c);
+        }
+    }
+    return escaped;
+}
+
+std::string quoteBuffer(std::string_view buf) {
+    const std::string escaped = escapeLineBreaks(buf);
+    const std::size_t length = characterCount(escaped);
+    if (length <= kQuotedBufferLimit) return "\"" + escaped + "\"";
+    return "\"" + std::string(firstCharacters(escaped, kQuotedBufferLimit)) + "…\"(len=" + std::to_string(length) +
+           ")";
+}
+
+std::string formatLine(std::string_view stamp, std::string_view kind, std::string_view buf,
+                       std::string_view outcome, std::optional<std::string_view> front) {
+    std::string line;
+    line.append(stamp).append(" ").append(kind);
+    line.append(" buf=").append(quoteBuffer(buf));
+    line.append(" ").append(escapeLineBreaks(outcome));
+    line.append(" front=").append(front ? escapeLineBreaks(*front) : std::string("?"));
+    return line;
+}
+
+std::string formatStamp(std::chrono::system_clock::time_point time) {
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(time);
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(time - seconds).count();
+    const std::time_t whole = std::chrono::system_clock::to_time_t(seconds);
+    std::tm parts{};
+    ::localtime_r(&whole, &parts);
+    char text[32];
+    const std::size_t used = std::strftime(text, sizeof text, "%H:%M:%S", &parts);
+    std::string stamp(text, used);
+    const auto threeDigits = std::to_string(1000 + millis).substr(1);
+    return stamp + "." + threeDigits;
+}
+
+std::string trimmedContents(std::string_view contents) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    for (;;) {
+        const auto feed = contents.find('\n', start);
+        if (feed == std::string_view::npos) {
+            pieces.push_back(contents.substr(start));
+            break;
+        }
+        pieces.push_back(contents.substr(start, feed - start));
+        start = feed + 1;
+    }
+    const std::size_t first = pieces.size() > kTrimKeepPieces ? pieces.size() - kTrimKeepPieces : 0;
+    std::string trimmed;
+    trimmed.reserve(contents.size());
+    for (std::size_t i = first; i < pieces.size(); ++i) {
+        if (i > first) trimmed.push_back('\n');
+        trimmed.append(pieces[i]);
+    }
+    trimmed.push_back('\n');
+    return trimmed;
+}
+
+}  // namespace tolva::app::DiagnosticLog

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/private_files.h"
+
+// The event log: one line per conversion decision, appended to a private file in the shared
+// temporary folder and kept, the last 40 lines, in memory for the status file and the panel.
+//
+// Lines always enter the in-memory ring; the file is written only once the program has handed the
+// log its file operations with configure(). Every file failure is swallowed.
+namespace tolva::app::DiagnosticLog {
+
+inline constexpr std::string_view kDefaultFolder = "/tmp";
+inline constexpr std::string_view kEventsFileName = "tolva-events.log";
+inline constexpr std::size_t kRingCapacity = 40;
+// Past this size the file is cut back to its last kTrimKeepPieces pieces.
+inline constexpr std::uint64_t kTrimThresholdBytes = 512000;
+inline constexpr std::size_t kTrimKeepPieces = 800;
+// Escaped buffers longer than this are cut.
+inline constexpr std::size_t kQuotedBufferLimit = 80;
+
+struct Setup {
+    // Null: nothing is written to disk.
+    std::shared_ptr<platform::PrivateFiles> files;
+    // The folder of the event log and the status file.
+    std::string folder = std::string(kDefaultFolder);
+    // The time stamp of a line; null: the local wall-clock time as "HH:mm:ss.SSS".
+    std::function<std::string()> stamp;
+};
+
+// Replaces the setup (file operations, folder, time stamps). The ring is left as it is.
+void configure(Setup setup);
+// Back to the initial state: no file operations, the default folder, an empty ring.
+void reset();
+
+// The folder and file operations currently configured, for the status file beside the log.
+std::string folder();
+std::shared_ptr<platform::PrivateFiles> files();
+// A file of the given name in the configured folder.
+std::string pathInFolder(std::string_view fileName);
+// The event log's path: the folder followed by "/tolva-events.log".
+std::string eventsPath();
+
+// Builds the line for one decision, keeps it in the ring and appends it to the file.
+void record(std::string_view kind, std::string_view buf, std::string_view outcome,
+            std::optional<std::string_view> front);
+// The last `limit` lines of the ring (all of them when there are fewer), oldest first.
+std::vector<std::string> recentLines(std::size_t limit);
+
+// The pieces of the above, exposed for tests.
+
+// Line feeds and carriage returns written as the two characters "\n" and "\r".
+std::string escapeLineBreaks(std::string_view text);
+// The escaped buffer between double quotes; one of more than 80 characters (Unicode scalar values)
+// keeps its first 80, followed by …"(len=N) with N the escaped length.
+std::string quoteBuffer(std::string_view buf);
+// "<stamp> <kind> buf=<quoted> <outcome> front=<front or ?>", with line breaks in the outcome and
+// the front identifier escaped as well, so that a decision is always one line.
+std::string formatLine(std::string_view stamp, std::string_view kind, std::string_view buf,
+                       std::string_view outcome, std::optional<std::string_view> front);
+// "HH:mm:ss.SSS" in the local time zone.
+std::string formatStamp(std::chrono::system_clock::time_point time);
+// The file contents after trimming: split at every line feed (an empty last piece counts), keep the
+// last 800 pieces, join them with line feeds and end with one more line feed.
+std::string trimmedContents(std::string_view contents);
+
+}  // namespace tolva::app::DiagnosticLog

@@ -1,0 +1,50 @@
+#include "app/settings_store.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace tolva::app {
+
+bool SettingsStore::flag(std::string_view key, bool fallback) const {
+    auto value = defaults_.object(key);
+    if (!value) return fallback;
+    return value->exactBool().value_or(fallback);
+}
+
+bool SettingsStore::autoConvert() const { return flag(kAutoConvertKey, kDefaultAutoConvert); }
+
+bool SettingsStore::pauseOnIdle() const { return flag(kPauseOnIdleKey, kDefaultPauseOnIdle); }
+
+bool SettingsStore::switchToChineseIME() const {
+    return flag(kSwitchToChineseIMEKey, kDefaultSwitchToChineseIME);
+}
+
+double SettingsStore::pauseSeconds() const {
+    auto value = defaults_.object(kPauseSecondsKey);
+    double seconds = kDefaultPauseSeconds;
+    if (value) seconds = value->exactDouble().value_or(kDefaultPauseSeconds);
+    return clampPauseSeconds(seconds);
+}
+
+double SettingsStore::clampPauseSeconds(double seconds) {
+    if (std::isnan(seconds)) return kMinimumPauseSeconds;
+    return seconds > kMinimumPauseSeconds ? seconds : kMinimumPauseSeconds;
+}
+
+std::string SettingsStore::formatPauseSeconds(double seconds) {
+    const double v = clampPauseSeconds(seconds);
+    const double whole = std::round(v);  // halves away from zero
+    // Fixed notation, independent of the process locale. Zero decimals write every digit of a whole
+    // double, so lengths past the 64-bit integer range stay exact.
+    const bool isWhole = std::fabs(v - whole) < 0.001;
+    char digits[400];
+    auto written = std::to_chars(digits, digits + sizeof digits, isWhole ? whole : v, std::chars_format::fixed,
+                                 isWhole ? 0 : 1);
+    return std::string(digits, written.ptr) + " 秒";
+}
+
+bool SettingsStore::isSamePauseLength(double preset, double current) {
+    return std::fabs(preset - current) < 0.001;
+}
+
+}  // namespace tolva::app

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/preferences_store.h"
+
+namespace tolva::sim {
+
+// A preferences store held in memory, for tests and the simulated desktop. Values written here are
+// seen by the next read at once, as with an outside edit of a real store.
+class MemoryPreferencesStore final : public platform::PreferencesStore {
+public:
+    MemoryPreferencesStore() = default;
+
+    std::optional<platform::PreferenceValue> object(std::string_view key) const override;
+    bool set(std::string_view key, const platform::PreferenceValue& value) override;
+    bool remove(std::string_view key) override;
+
+    // Every key with its value, in key order.
+    std::map<std::string, platform::PreferenceValue, std::less<>> snapshot() const;
+    void clear();
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, platform::PreferenceValue, std::less<>> values_;
+};
+
+}  // namespace tolva::sim
