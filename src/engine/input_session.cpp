@@ -24,6 +24,12 @@ std::size_t start_of_last_chars(std::string_view text, std::size_t count) {
 
 InputResult InputSession::handle(const Input& input, const ConvertSettings& settings, const Engine& engine,
                                  double now) {
+    const ReplacementPlanner plan = [&engine](std::string_view buffer) { return engine.replacement(buffer); };
+    return handle(input, settings, plan, now);
+}
+
+InputResult InputSession::handle(const Input& input, const ConvertSettings& settings,
+                                 const ReplacementPlanner& plan, double now) {
     if (!settings.acceptsInput) {
         buffer_.clear();
         forget_undo();
@@ -38,7 +44,7 @@ InputResult InputSession::handle(const Input& input, const ConvertSettings& sett
     case Input::Kind::space:
         last_input_at_ = now;
         if (settings.autoConvert && !buffer_.empty() && buffer_.back() == ' ') {
-            InputResult result = commit(true, engine);
+            InputResult result = commit(true, plan);
             if (result.replacement) return result;
             buffer_.clear();
             return {};
@@ -61,7 +67,7 @@ InputResult InputSession::handle(const Input& input, const ConvertSettings& sett
         return {true, std::move(reverse)};
     }
     case Input::Kind::manualConvert: {
-        InputResult result = commit(true, engine);
+        InputResult result = commit(true, plan);
         result.swallow = true;
         return result;
     }
@@ -71,7 +77,7 @@ InputResult InputSession::handle(const Input& input, const ConvertSettings& sett
     case Input::Kind::tick:
         if (settings.pauseSeconds > 0 && !buffer_.empty() && now - last_input_at_ >= settings.pauseSeconds &&
             !looks_like_latin_account(buffer_)) {
-            return commit(false, engine);
+            return commit(false, plan);
         }
         return {};
     }
@@ -84,9 +90,9 @@ void InputSession::append(std::string_view text) {
     buffer_.erase(0, start_of_last_chars(buffer_, max_chars_));
 }
 
-InputResult InputSession::commit(bool swallow, const Engine& engine) {
+InputResult InputSession::commit(bool swallow, const ReplacementPlanner& plan) {
     if (buffer_.empty()) return {};
-    std::optional<std::string> converted = engine.replacement(buffer_);
+    std::optional<std::string> converted = plan(buffer_);
     if (!converted) return {};
     Replacement edit;
     edit.insert = std::move(*converted);

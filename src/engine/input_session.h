@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,22 +29,30 @@ struct Replacement {
     std::string insert;
     std::string original;
     std::size_t deleteCount = 0;  // Unicode scalar values
+    bool operator==(const Replacement&) const = default;
 };
 
 struct InputResult {
     bool swallow = false;
     std::optional<Replacement> replacement;
+    bool operator==(const InputResult&) const = default;
 };
+
+// What a commit asks for the buffer: the engine's replacement(); tests put a
+// stand-in here.
+using ReplacementPlanner = std::function<std::optional<std::string>(std::string_view buffer)>;
 
 class InputSession {
 public:
     InputResult handle(const Input& input, const ConvertSettings& settings, const Engine& engine, double now);
+    InputResult handle(const Input& input, const ConvertSettings& settings, const ReplacementPlanner& plan,
+                       double now);
     const std::string& buffer() const { return buffer_; }
     bool can_undo() const { return can_undo_; }
 
 private:
     void append(std::string_view text);
-    InputResult commit(bool swallow, const Engine& engine);
+    InputResult commit(bool swallow, const ReplacementPlanner& plan);
     void forget_undo();  // `last` and `can_undo` are cleared together
 
     std::string buffer_;
