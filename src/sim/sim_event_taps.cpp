@@ -1,0 +1,210 @@
+#include "sim/sim_event_taps.h"
+
+#include <algorithm>
+
+#include "sim/us_keyboard.h"
+
+namespace tolva::sim {
+
+using platform::EventType;
+using platform::TapPlacement;
+
+struct SimEventTaps::TapState {
+    std::uint64_t id = 0;
+    platform::TapLocation location = platform::TapLocation::session;
+    TapPlacement placement = TapPlacement::head;
+    platform::EventMask mask = 0;
+    platform::TapCallback callback;
+    bool enabled = false;
+    bool onMainLoop = false;
+};
+
+struct SimEventTaps::Chain {
+    std::vector<std::shared_ptr<TapState>> taps;  // stream order
+    std::uint64_t nextId = 1;
+
+    void remove(std::uint64_t id) {
+        std::erase_if(taps, [id](const std::shared_ptr<TapState>& tap) { return tap->id == id; });
+    }
+};
+
+namespace {
+
+class SimTap final : public platform::EventTap {
+public:
+    SimTap(std::weak_ptr<SimEventTaps::Chain> chain, std::shared_ptr<SimEventTaps::TapState> state)
+        : chain_(std::move(chain)), state_(std::move(state)) {}
+    ~SimTap() override {
+        if (auto chain = chain_.lock()) chain->remove(state_->id);
+    }
+    void setEnabled(bool enabled) override { state_->enabled = enabled; }
+    bool isEnabled() const override { return state_->enabled; }
+    SimEventTaps::TapState& state() { return *state_; }
+    const std::shared_ptr<SimEventTaps::TapState>& shared() const { return state_; }
+
+private:
+    std::weak_ptr<SimEventTaps::Chain> chain_;
+    std::shared_ptr<SimEventTaps::TapState> state_;
+};
+
+class SimLoopSource final : public platform::TapLoopSource {
+public:
+    explicit SimLoopSource(std::shared_ptr<SimEventTaps::TapState> state) : state_(std::move(state)) {}
+    void remove() { state_->onMainLoop = false; }
+
+private:
+    std::shared_ptr<SimEventTaps::TapState> state_;
+};
+
+class SimTapProxy final : public platform::TapProxy {
+public:
+    explicit SimTapProxy(std::uint64_t tapId) : tapId_(tapId) {}
+    std::uint64_t tapId() const { return tapId_; }
+
+private:
+    std::uint64_t tapId_;
+};
+
+// Events of this desktop are SimEvents; another kind is read field by field.
+SimEvent simEventFrom(const platform::Event& event) {
+    if (const auto* sim = dynamic_cast<const SimEvent*>(&event)) return *sim;
+    char16_t units[platform::kKeyTextCapacity];
+    const std::size_t count = event.unicodeString(units);
+    SimEvent copy = SimEvent::key(event.keyCode(), true, event.flags(), std::u16string(units, count));
+    copy.setUserData(event.userData());
+    return copy;
+}
+
+}  // namespace
+
+SimEventTaps::SimEventTaps(SimMainQueue& mainQueue) : mainQueue_(mainQueue), chain_(std::make_shared<Chain>()) {}
+
+SimEventTaps::~SimEventTaps() { *alive_ = false; }
+
+void SimEventTaps::setDelivery(std::function<void(const SimEvent&)> deliver) { deliver_ = std::move(deliver); }
+
+void SimEventTaps::inject(const SimEvent& event) {
+    pending_.push_back({event, 0});
+    drain();
+}
+
+void SimEventTaps::disableBySystem(TapPlacement placement, EventType reason) {
+    const std::vector<std::shared_ptr<TapState>> taps = chain_->taps;
+    for (const auto& tap : taps) {
+        if (tap->placement != placement) continue;
+        tap->enabled = false;
+        SimEvent notice = SimEvent::ofType(reason);
+        SimTapProxy proxy(tap->id);
+        if (tap->callback) tap->callback(proxy, reason, notice);
+    }
+    drain();
+}
+
+std::vector<SimEventTaps::TapInfo> SimEventTaps::taps() const {
+    std::vector<TapInfo> infos;
+    for (const auto& tap : chain_->taps) {
+        infos.push_back({tap->location, tap->placement, tap->mask, tap->enabled, tap->onMainLoop});
+    }
+    return infos;
+}
+
+void SimEventTaps::setRefused(platform::TapLocation location, bool refused) {
+    (location == platform::TapLocation::session ? refusedSession_ : refusedAnnotated_) = refused;
+}
+
+std::unique_ptr<platform::EventTap> SimEventTaps::createTap(platform::TapLocation location, TapPlacement placement,
+                                                            platform::EventMask mask,
+                                                            platform::TapCallback callback) {
+    if (location == platform::TapLocation::session ? refusedSession_ : refusedAnnotated_) return nullptr;
+    auto state = std::make_shared<TapState>();
+    state->id = chain_->nextId++;
+    state->location = location;
+    state->placement = placement;
+    state->mask = mask;
+    state->callback = std::move(callback);
+    state->enabled = true;  // a new tap is enabled; it sees nothing until it is on the main loop
+    auto& taps = chain_->taps;
+    if (placement == TapPlacement::head) {
+        taps.insert(taps.begin(), state);
+    } else {
+        taps.push_back(state);
+    }
+    return std::make_unique<SimTap>(chain_, std::move(state));
+}
+
+std::unique_ptr<platform::TapLoopSource> SimEventTaps::addToMainLoop(platform::EventTap& tap) {
+    auto& simTap = dynamic_cast<SimTap&>(tap);
+    simTap.state().onMainLoop = true;
+    return std::make_unique<SimLoopSource>(simTap.shared());
+}
+
+void SimEventTaps::removeFromMainLoop(platform::TapLoopSource& source) {
+    dynamic_cast<SimLoopSource&>(source).remove();
+}
+
+std::unique_ptr<platform::Event> SimEventTaps::createKeyboardEvent(std::uint16_t keyCode, bool keyDown) {
+    if (creationBudget_) {
+        if (*creationBudget_ == 0) return nullptr;
+        --*creationBudget_;
+    }
+    return std::make_unique<SimEvent>(SimEvent::key(keyCode, keyDown, 0, UsKeyboard::textOf(keyCode, false)));
+}
+
+std::unique_ptr<platform::Event> SimEventTaps::copyEvent(const platform::Event& event) {
+    if (copyFails_) return nullptr;
+    return std::make_unique<SimEvent>(simEventFrom(event));
+}
+
+void SimEventTaps::postThroughProxy(platform::TapProxy& proxy, const platform::Event& event) {
+    ++postedThroughProxy_;
+    enqueue(event, dynamic_cast<SimTapProxy&>(proxy).tapId());
+}
+
+void SimEventTaps::postToSystem(const platform::Event& event) {
+    ++postedToSystem_;
+    enqueue(event, 0);
+}
+
+void SimEventTaps::enqueue(const platform::Event& event, std::uint64_t resumeAfterTap) {
+    pending_.push_back({simEventFrom(event), resumeAfterTap});
+    if (draining_ || drainScheduled_) return;
+    drainScheduled_ = true;
+    mainQueue_.async([this, alive = std::weak_ptr<bool>(alive_)] {
+        if (auto flag = alive.lock(); !flag || !*flag) return;
+        drainScheduled_ = false;
+        drain();
+    });
+}
+
+void SimEventTaps::drain() {
+    if (draining_) return;
+    draining_ = true;
+    while (!pending_.empty()) {
+        Pending next = std::move(pending_.front());
+        pending_.pop_front();
+        traverse(next);
+    }
+    draining_ = false;
+}
+
+void SimEventTaps::traverse(Pending& pending) {
+    const std::vector<std::shared_ptr<TapState>> taps = chain_->taps;
+    std::size_t start = 0;
+    if (pending.resumeAfterTap != 0) {
+        auto posting = std::find_if(taps.begin(), taps.end(),
+                                    [&](const auto& tap) { return tap->id == pending.resumeAfterTap; });
+        if (posting != taps.end()) start = static_cast<std::size_t>(posting - taps.begin()) + 1;
+    }
+    const EventType type = pending.event.type();
+    for (std::size_t i = start; i < taps.size(); ++i) {
+        TapState& tap = *taps[i];
+        const bool live = std::any_of(chain_->taps.begin(), chain_->taps.end(),
+                                      [&](const auto& state) { return state.get() == &tap; });
+        if (!live || !tap.enabled || !tap.onMainLoop || (tap.mask & platform::maskOf(type)) == 0) continue;
+        SimTapProxy proxy(tap.id);
+        if (tap.callback(proxy, type, pending.event) == platform::TapDisposition::drop) return;
+    }
+    if (deliver_) deliver_(pending.event);
+}
+
+}  // namespace tolva::sim
