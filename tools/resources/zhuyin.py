@@ -79,13 +79,13 @@ def syllable_zhuyin(syllable):
     else:
         initial = base[:2] if base[:2] in INITIALS else base[:1] if base[:1] in INITIALS else ""
         rest = base[len(initial):]
+        if rest == "":
+            raise ValueError("not a syllable: %r" % syllable)
         if initial in BARE_I_INITIALS and rest == "i":
             rest = ""
         elif initial in ("j", "q", "x") and rest[:1] == "u":
             rest = "v" + rest[1:]
-        elif initial == "" and rest == "":
-            raise ValueError("empty syllable %r" % syllable)
-    if rest not in FINALS or (initial == "" and rest == "" and base not in SPECIAL_SYLLABLES):
+    if rest not in FINALS:
         raise ValueError("not a syllable: %r" % syllable)
     return INITIALS.get(initial, "") + FINALS[rest] + TONE_MARK[tone]
 
