@@ -26,7 +26,7 @@ function(tolva_tests dir)
     target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main tolva_build_flags)
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_compile_definitions(${target} PRIVATE
-      TOLVA_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
+      TOLVA_TEST_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/${dir}/fixtures"
       TOLVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     add_test(NAME ${dir}/${stem} COMMAND ${target})
     set_tests_properties(${dir}/${stem} PROPERTIES LABELS ${dir} TIMEOUT 600)

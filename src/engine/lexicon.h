@@ -30,18 +30,32 @@ private:
     StringMap<std::int64_t> weights_;  // key: a TAB b (fields never hold a TAB)
 };
 
-struct LexiconText {
+// An entry line with its word and key string still pointing into the text.
+struct RawEntryView {
+    std::string_view word;
+    std::string_view keys;
+    std::int64_t freq = 0;
+    std::int64_t boost = 0;
+};
+
+template <typename Entry>
+struct BasicLexiconText {
     double beta = 1.7;
     double pattern = 1.05;
     std::size_t beam = 48;
     std::int64_t total = 0;
     PatternTable patterns;
-    std::vector<RawEntry> entries;
+    std::vector<Entry> entries;
 };
+
+using LexiconText = BasicLexiconText<RawEntry>;
+using LexiconTextView = BasicLexiconText<RawEntryView>;
 
 // Parses the lexicon text. Malformed lines are skipped; the caller checks
 // `total` and `entries` for the missing-entries error.
 LexiconText parse_lexicon(std::string_view text);
+// The same, without copying: entries refer into `text`, which must outlive them.
+LexiconTextView parse_lexicon_view(std::string_view text);
 
 // Signed 64-bit decimal: optional single sign, one or more digits, no blanks.
 std::optional<std::int64_t> parse_int64(std::string_view text);

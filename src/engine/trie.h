@@ -4,6 +4,7 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The lexicon's key trie: a node's path from the root spells a key string and
@@ -15,6 +16,15 @@ struct Word {
     std::int64_t freq = 0;
     std::int64_t boost = 0;
     bool is_symbol = false;
+};
+
+// Facts about a word that the search reads for every candidate it extends,
+// computed once at construction.
+struct WordShape {
+    double log_freq = 0.0;         // ln(freq)
+    double log_boost = 0.0;        // ln(boost + 1) when boost > 0, else 0
+    std::uint32_t first_char = 0;  // the word's characters in Trie::word_chars
+    std::uint32_t char_count = 0;
 };
 
 using NodeIndex = std::uint32_t;
@@ -36,6 +46,11 @@ public:
     // The node spelled by `keys` from the root, or no_node.
     NodeIndex find(std::u32string_view keys) const;
 
+    // Shapes of a node's words, parallel to words(node).
+    std::span<const WordShape> shapes(NodeIndex node) const;
+    // The characters (scalar values) of a word.
+    std::span<const char32_t> word_chars(const WordShape& shape) const;
+
 private:
     friend class TrieBuilder;
     struct NodeRecord {
@@ -48,6 +63,8 @@ private:
     std::vector<char32_t> edge_keys_;
     std::vector<NodeIndex> edge_targets_;
     std::vector<Word> words_;
+    std::vector<WordShape> shapes_;  // parallel to words_
+    std::vector<char32_t> chars_;
 };
 
 }  // namespace tolva::engine

@@ -1,0 +1,97 @@
+#include "engine/detector.h"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/detector_file.h"
+#include "engine/unicode.h"
+
+namespace tolva::engine {
+namespace {
+
+// The longest n-gram three start markers can serve.
+constexpr std::int32_t max_order = 4;
+constexpr std::size_t start_markers = 3;
+constexpr double clamp_log_odds = 40.0;
+
+constexpr char32_t start_token = 0xFFFFFFFE;
+constexpr char32_t end_token = 0xFFFFFFFF;
+
+void append_token(std::string& out, char32_t token) {
+    if (token == start_token) {
+        out += "<s>";
+    } else if (token == end_token) {
+        out += "</s>";
+    } else {
+        unicode::append_utf8(out, token);
+    }
+}
+
+std::int64_t count_of(const StringMap<std::int64_t>& map, std::string_view key) {
+    const auto found = map.find(key);
+    return found == map.end() ? 0 : found->second;
+}
+
+}  // namespace
+
+std::variant<Detector, std::string> Detector::parse(std::string_view json) {
+    auto read = read_detector_file(json);
+    if (auto* error = std::get_if<std::string>(&read)) return std::move(*error);
+    DetectorFile& file = std::get<DetectorFile>(read);
+    if (file.order > max_order) {
+        return "detector.json: \"order\" is " + std::to_string(file.order) + ", above the supported maximum of " +
+               std::to_string(max_order);
+    }
+    Detector detector;
+    detector.z = GramTable{std::move(file.z), std::move(file.ctx_z), file.z_uni_total};
+    detector.e = GramTable{std::move(file.e), std::move(file.ctx_e), file.e_uni_total};
+    detector.order = file.order;
+    detector.backoff = file.backoff;
+    detector.bias = file.bias;
+    return detector;
+}
+
+double Detector::log_probability(std::string_view text, const GramTable& table) const {
+    const std::u32string lower = unicode::to_lower(unicode::decode(text));
+    std::vector<char32_t> tokens(start_markers, start_token);
+    tokens.insert(tokens.end(), lower.begin(), lower.end());
+    tokens.push_back(end_token);
+
+    const double log_backoff = std::log(backoff);
+    double sum = 0.0;
+    std::string context;
+    std::string key;
+    for (std::size_t i = start_markers; i < tokens.size(); ++i) {
+        bool found = false;
+        // Longest context first; the first one with a positive count and total decides.
+        for (std::int32_t n = order; n >= 2 && !found; --n) {
+            context.clear();
+            for (std::size_t k = i - static_cast<std::size_t>(n - 1); k < i; ++k) append_token(context, tokens[k]);
+            key.assign(context).push_back('\t');
+            append_token(key, tokens[i]);
+            const std::int64_t c = count_of(table.grams, key);
+            const std::int64_t t = count_of(table.contexts, context);
+            if (c > 0 && t > 0) {
+                sum += std::log(static_cast<double>(c) / static_cast<double>(t)) +
+                       static_cast<double>(order - n) * log_backoff;
+                found = true;
+            }
+        }
+        if (found) continue;
+        key.clear();
+        append_token(key, tokens[i]);
+        const std::int64_t c = count_of(table.grams, key);
+        sum += std::log((static_cast<double>(c) + 0.5) / (static_cast<double>(table.uni_total) + 40.0)) +
+               static_cast<double>(static_cast<std::int64_t>(order) - 1) * log_backoff;
+    }
+    return sum;
+}
+
+double Detector::zhuyin_probability(std::string_view text) const {
+    const double d = log_probability(text, z) - log_probability(text, e) + bias;
+    if (d > clamp_log_odds) return 1.0;
+    if (d < -clamp_log_odds) return 0.0;
+    return 1.0 / (1.0 + std::exp(-d));
+}
+
+}  // namespace tolva::engine

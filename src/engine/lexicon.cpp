@@ -1,0 +1,217 @@
+#include "engine/lexicon.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <system_error>
+
+namespace tolva::engine {
+namespace {
+
+constexpr char field_separator = '\t';
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Unsigned machine-size integer: an optional leading '+', then digits.
+std::optional<std::size_t> parse_size(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty() || !is_digit(text.front())) return std::nullopt;
+    std::size_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// Ordinary decimal notation: [sign] (digits [. [digits]] | . digits) [(e|E) [sign] digits].
+// Infinity, NaN and hexadecimal forms are not numbers here.
+std::optional<double> parse_double(std::string_view text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    const bool plus = i < n && text[i] == '+';
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t number_start = i;
+    std::size_t digits = 0;
+    while (i < n && is_digit(text[i])) ++i, ++digits;
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && is_digit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+        std::size_t exponent_digits = 0;
+        while (i < n && is_digit(text[i])) ++i, ++exponent_digits;
+        if (exponent_digits == 0) return std::nullopt;
+    }
+    if (i != n) return std::nullopt;
+    // from_chars takes no leading '+'.
+    const char* first = text.data() + (plus ? number_start : 0);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(first, text.data() + n, value);
+    if (error != std::errc() || end != text.data() + n) return std::nullopt;
+    return value;
+}
+
+// Splits a line into at most N fields; `count` is the true number of fields.
+template <std::size_t N>
+struct Fields {
+    std::array<std::string_view, N> items{};
+    std::size_t count = 0;
+
+    explicit Fields(std::string_view line) {
+        std::size_t start = 0;
+        while (true) {
+            const std::size_t tab = line.find(field_separator, start);
+            const std::string_view field =
+                line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
+            if (count < N) items[count] = field;
+            ++count;
+            if (tab == std::string_view::npos) break;
+            start = tab + 1;
+        }
+    }
+};
+
+void set_param(LexiconTextView& lexicon, std::string_view name, std::string_view value) {
+    if (name == "beta") {
+        if (const auto parsed = parse_double(value)) lexicon.beta = *parsed;
+    } else if (name == "pattern") {
+        if (const auto parsed = parse_double(value)) lexicon.pattern = *parsed;
+    } else if (name == "beam") {
+        if (const auto parsed = parse_size(value)) lexicon.beam = *parsed;
+    }
+}
+
+void set_total(LexiconTextView& lexicon, std::string_view value) {
+    if (value.empty()) return;
+    lexicon.total = parse_int64(value).value_or(0);
+}
+
+void read_header_line(LexiconTextView& lexicon, std::string_view line) {
+    const Fields<4> fields(line);
+    const auto& f = fields.items;
+    if (fields.count <= 2) {
+        if (fields.count == 2 && f[0] == "TOTAL") set_total(lexicon, f[1]);
+        return;
+    }
+    if (f[0].size() == 5) {
+        if (f[0] == "PARAM") {
+            set_param(lexicon, f[1], f[2]);
+        } else if (f[0] == "TOTAL") {
+            set_total(lexicon, f[1]);
+        }
+        return;
+    }
+    if (fields.count >= 4 && f[0] == "PAT" && !f[3].empty()) {
+        if (const auto weight = parse_int64(f[3])) lexicon.patterns.set(f[1], f[2], *weight);
+    }
+}
+
+void read_entry_line(LexiconTextView& lexicon, std::string_view line) {
+    const Fields<4> fields(line);
+    if (fields.count < 4) return;
+    const auto& f = fields.items;
+    const auto freq = parse_int64(f[2]);
+    if (!freq || *freq < 1) return;
+    lexicon.entries.push_back(RawEntryView{f[0], f[1], *freq, parse_int64(f[3]).value_or(0)});
+}
+
+}  // namespace
+
+std::optional<std::int64_t> parse_int64(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || !is_digit(text.front())) return std::nullopt;
+    // Parse the magnitude as unsigned so that the most negative value fits.
+    std::uint64_t magnitude = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    constexpr auto max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (negative) {
+        if (magnitude > max + 1) return std::nullopt;
+        return magnitude == max + 1 ? std::numeric_limits<std::int64_t>::min()
+                                    : -static_cast<std::int64_t>(magnitude);
+    }
+    if (magnitude > max) return std::nullopt;
+    return static_cast<std::int64_t>(magnitude);
+}
+
+void PatternTable::set(std::string_view a, std::string_view b, std::int64_t weight) {
+    std::string key;
+    key.reserve(a.size() + 1 + b.size());
+    key.append(a).push_back(field_separator);
+    key.append(b);
+    weights_.insert_or_assign(std::move(key), weight);
+}
+
+std::optional<std::int64_t> PatternTable::find(std::string_view a, std::string_view b) const {
+    // Pattern sides are single characters: build the key on the stack when it fits.
+    std::array<char, 32> buffer{};
+    std::string heap;
+    std::string_view key;
+    const std::size_t size = a.size() + 1 + b.size();
+    if (size <= buffer.size()) {
+        std::memcpy(buffer.data(), a.data(), a.size());
+        buffer[a.size()] = field_separator;
+        std::memcpy(buffer.data() + a.size() + 1, b.data(), b.size());
+        key = std::string_view(buffer.data(), size);
+    } else {
+        heap.append(a).push_back(field_separator);
+        heap.append(b);
+        key = heap;
+    }
+    const auto found = weights_.find(key);
+    if (found == weights_.end()) return std::nullopt;
+    return found->second;
+}
+
+LexiconTextView parse_lexicon_view(std::string_view text) {
+    LexiconTextView lexicon;
+    // One entry line is at least "x\tk\t1\t\n"; most are 15 to 40 bytes.
+    lexicon.entries.reserve(text.size() / 24 + 16);
+    bool in_entries = false;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const void* newline = std::memchr(text.data() + start, '\n', text.size() - start);
+        const std::size_t end =
+            newline == nullptr ? text.size() : static_cast<std::size_t>(static_cast<const char*>(newline) - text.data());
+        std::string_view line = text.substr(start, end - start);
+        if (newline != nullptr && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        start = end + 1;
+
+        if (line.empty() || line.front() == '#') continue;
+        if (line == "ENTRIES") {
+            in_entries = true;
+            continue;
+        }
+        if (in_entries) {
+            read_entry_line(lexicon, line);
+        } else {
+            read_header_line(lexicon, line);
+        }
+    }
+    return lexicon;
+}
+
+LexiconText parse_lexicon(std::string_view text) {
+    LexiconTextView view = parse_lexicon_view(text);
+    LexiconText lexicon;
+    lexicon.beta = view.beta;
+    lexicon.pattern = view.pattern;
+    lexicon.beam = view.beam;
+    lexicon.total = view.total;
+    lexicon.patterns = std::move(view.patterns);
+    lexicon.entries.reserve(view.entries.size());
+    for (const RawEntryView& entry : view.entries) {
+        lexicon.entries.push_back(RawEntry{std::string(entry.word), std::string(entry.keys), entry.freq, entry.boost});
+    }
+    return lexicon;
+}
+
+}  // namespace tolva::engine

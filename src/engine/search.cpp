@@ -1,0 +1,115 @@
+#include <cmath>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/keys.h"
+#include "engine/scalar_scan.h"
+#include "engine/search_state.h"
+#include "engine/typo_step.h"
+#include "engine/unicode.h"
+#include "engine/word_score.h"
+
+namespace tolva::engine {
+namespace {
+
+constexpr double space_cost = 0.01;
+constexpr double other_character_cost = 0.2;
+constexpr double kept_digit_cost = 0.02;
+constexpr double raw_key_cost = 5.0;
+constexpr std::size_t min_kept_digits = 3;
+
+// A number of three or more digits typed before 號 (cl4 or cl6) that the
+// lexicon does not spell is kept as digits. Returns the end of the digits,
+// or 0 when the rule does not apply at `i`.
+std::size_t kept_number_end(const Trie& trie, std::span<const char32_t> ch, std::size_t i) {
+    std::size_t f = i;
+    while (f < ch.size() && unicode::is_ascii_digit(ch[f])) ++f;
+    if (f - i < min_kept_digits) return 0;
+    const NodeIndex node = trie.find(std::u32string_view(ch.data() + i, f - i));
+    if (node != no_node && !trie.words(node).empty()) return 0;
+    if (f + 2 >= ch.size() || ch[f] != U'c' || ch[f + 1] != U'l' || (ch[f + 2] != U'4' && ch[f + 2] != U'6')) {
+        return 0;
+    }
+    return f;
+}
+
+// Extends the candidates by every word whose key string starts at `i`
+// (spaces inside it skipped). Returns whether any word was eligible.
+bool push_exact_words(const Engine& engine, SearchState& state, std::span<const char32_t> ch, std::size_t i,
+                      std::span<const Candidate> from, bool allow_symbols) {
+    const Trie& trie = engine.nodes;
+    bool matched = false;
+    NodeIndex node = Trie::root;
+    for (std::size_t r = i; r < ch.size();) {
+        const char32_t x = ch[r++];
+        if (x == U' ') continue;
+        if (!is_key(x)) break;
+        node = trie.child(node, x);
+        if (node == no_node) break;
+        const std::span<const Word> words = trie.words(node);
+        const std::span<const WordShape> shapes = trie.shapes(node);
+        for (std::size_t k = 0; k < words.size(); ++k) {
+            if (words[k].is_symbol && !allow_symbols) continue;
+            matched = true;
+            state.push_word(from, r, words[k], shapes[k], 0.0);
+        }
+    }
+    return matched;
+}
+
+}  // namespace
+
+double Engine::word_score(const Word& word) const {
+    std::size_t chars = 0;
+    for_each_scalar(word.text, [&](char32_t) { ++chars; });
+    const double log_boost = word.boost > 0 ? std::log(static_cast<double>(word.boost) + 1.0) : 0.0;
+    return combine_word_score(std::log(static_cast<double>(word.freq)), chars, word.boost, log_boost, log_total,
+                              beta);
+}
+
+std::string Engine::search(std::string_view text, bool allow_typos, bool allow_symbols) const {
+    const std::u32string ch = unicode::to_lower(unicode::decode(text));
+    const std::size_t n = ch.size();
+    if (n == 0) return {};
+
+    SearchState state(*this, ch);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (state.at(i).empty()) continue;
+        state.beam_cut(i, beam);
+        // Pushes only go to later positions, so the entries stay put while we read them.
+        const std::span<const Candidate> from = state.at(i).entries();
+        const char32_t c = ch[i];
+
+        if (c == U' ') {
+            for (const Candidate& candidate : from) {
+                state.push(i + 1, candidate.context, candidate.score - space_cost, candidate.text, {});
+            }
+        } else if (!is_key(c)) {
+            for (const Candidate& candidate : from) {
+                state.push(i + 1, Context{}, candidate.score - other_character_cost, candidate.text,
+                           state.run_text(i, i + 1));
+            }
+        } else if (const std::size_t f = unicode::is_ascii_digit(c) ? kept_number_end(nodes, ch, i) : 0; f != 0) {
+            const double cost = kept_digit_cost * static_cast<double>(f - i);
+            for (const Candidate& candidate : from) {
+                state.push(f, candidate.context, candidate.score - cost, candidate.text, state.run_text(i, f));
+            }
+        } else {
+            const bool matched = push_exact_words(*this, state, ch, i, from, allow_symbols);
+            if (allow_typos) typo_step(*this, state, ch, i, from);
+            if (!matched) {
+                for (const Candidate& candidate : from) {
+                    state.push(i + 1, Context{}, candidate.score - raw_key_cost, candidate.text,
+                               state.run_text(i, i + 1));
+                }
+            }
+        }
+        state.at(i).release();
+    }
+
+    std::string result;
+    if (!state.best_text(result)) return std::string(text);
+    return result;
+}
+
+}  // namespace tolva::engine

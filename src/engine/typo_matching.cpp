@@ -1,0 +1,140 @@
+#include <algorithm>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/keys.h"
+#include "engine/typo_step.h"
+#include "engine/word_score.h"
+
+namespace tolva::engine {
+namespace {
+
+constexpr double substitution_cost = 7.0;
+constexpr double transposition_cost = 6.0;
+constexpr double stray_cost = 7.0;
+constexpr double insertion_cost = 7.5;
+constexpr std::size_t min_hit_depth = 2;
+
+struct Frame {
+    NodeIndex node;
+    std::size_t pos;
+    double cost;  // 0 until the path's one edit
+    std::size_t depth;
+};
+
+struct Reached {
+    std::size_t pos;
+    NodeIndex node;
+    double cost;
+};
+
+}  // namespace
+
+std::vector<TypoHit> Engine::typo_hits(std::span<const char32_t> chars, std::size_t i) const {
+    const std::size_t n = chars.size();
+    if (nodes.node_count() == 0) return {};
+    std::vector<Frame> stack{Frame{Trie::root, i, 0.0, 0}};
+    std::vector<Reached> reached;
+
+    const auto insert_every_child = [&](const Frame& frame) {
+        for (const NodeIndex child : nodes.child_nodes(frame.node)) {
+            stack.push_back(Frame{child, frame.pos, insertion_cost, frame.depth + 1});
+        }
+    };
+
+    while (!stack.empty()) {
+        const Frame frame = stack.back();
+        stack.pop_back();
+        const bool at_root = frame.node == Trie::root;
+        if (frame.cost > 0 && !at_root && frame.depth >= min_hit_depth && !nodes.words(frame.node).empty()) {
+            reached.push_back(Reached{frame.pos, frame.node, frame.cost});
+        }
+
+        const bool at_end = frame.pos >= n;
+        const char32_t b = at_end ? 0 : chars[frame.pos];
+        if (!at_end && b == U' ') {
+            // A space inside a word is skipped; none is read before the word's first key.
+            if (!at_root) stack.push_back(Frame{frame.node, frame.pos + 1, frame.cost, frame.depth});
+            continue;
+        }
+        if (at_end || !is_key(b)) {
+            if (!at_root && frame.cost <= 0) insert_every_child(frame);
+            continue;
+        }
+
+        if (const NodeIndex child = nodes.child(frame.node, b); child != no_node) {
+            stack.push_back(Frame{child, frame.pos + 1, frame.cost, frame.depth + 1});
+        }
+        if (frame.cost > 0) continue;
+
+        for (const char32_t k : neighbours(b)) {
+            if (const NodeIndex child = nodes.child(frame.node, k); child != no_node) {
+                stack.push_back(Frame{child, frame.pos + 1, substitution_cost, frame.depth + 1});
+            }
+        }
+        if (frame.pos + 1 < n) {
+            const char32_t b2 = chars[frame.pos + 1];
+            if (b2 != b && is_key(b2)) {
+                if (const NodeIndex c1 = nodes.child(frame.node, b2); c1 != no_node) {
+                    if (const NodeIndex c2 = nodes.child(c1, b); c2 != no_node) {
+                        stack.push_back(Frame{c2, frame.pos + 2, transposition_cost, frame.depth + 2});
+                    }
+                }
+            }
+            if (!at_root) {
+                if (stray_key(chars, frame.pos)) {
+                    stack.push_back(Frame{frame.node, frame.pos + 1, stray_cost, frame.depth});
+                }
+                insert_every_child(frame);
+            }
+        } else if (!at_root) {
+            insert_every_child(frame);
+        }
+    }
+
+    // Lowest cost per (position, node).
+    std::sort(reached.begin(), reached.end(), [](const Reached& a, const Reached& b) {
+        if (a.pos != b.pos) return a.pos < b.pos;
+        if (a.node != b.node) return a.node < b.node;
+        return a.cost < b.cost;
+    });
+    std::vector<TypoHit> hits;
+    for (std::size_t k = 0; k < reached.size(); ++k) {
+        if (k > 0 && reached[k].pos == reached[k - 1].pos && reached[k].node == reached[k - 1].node) continue;
+        const Word& best = nodes.words(reached[k].node).front();
+        const WordShape& shape = nodes.shapes(reached[k].node).front();
+        const double score =
+            combine_word_score(shape.log_freq, shape.char_count, best.boost, shape.log_boost, log_total, beta);
+        hits.push_back(TypoHit{reached[k].pos, reached[k].node, reached[k].cost, score - reached[k].cost});
+    }
+    const auto ranks_before = [](const TypoHit& a, const TypoHit& b) {
+        if (a.rank != b.rank) return a.rank > b.rank;
+        if (a.pos != b.pos) return a.pos < b.pos;
+        return a.node < b.node;
+    };
+    const std::size_t kept = std::min(hits.size(), max_typo_hits);
+    std::partial_sort(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(kept), hits.end(), ranks_before);
+    hits.resize(kept);
+    return hits;
+}
+
+void typo_step(const Engine& engine, SearchState& state, std::span<const char32_t> chars, std::size_t i,
+               std::span<const Candidate> from) {
+    for (const TypoHit& hit : engine.typo_hits(chars, i)) {
+        const std::span<const Word> words = engine.nodes.words(hit.node);
+        const std::span<const WordShape> shapes = engine.nodes.shapes(hit.node);
+        std::size_t used = 0;
+        for (std::size_t k = 0; k < words.size() && used < words_per_typo_hit; ++k) {
+            if (words[k].is_symbol) continue;
+            ++used;
+            state.push_word(from, hit.pos, words[k], shapes[k], hit.cost);
+        }
+    }
+    if (stray_key(chars, i)) {
+        for (const Candidate& candidate : from) {
+            state.push(i + 1, candidate.context, candidate.score - stray_cost, candidate.text, {});
+        }
+    }
+}
+
+}  // namespace tolva::engine
