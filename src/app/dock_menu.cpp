@@ -1,0 +1,103 @@
+#include "app/dock_menu.h"
+
+#include "app/bundle_identity.h"
+#include "app/settings_store.h"
+
+namespace tolva::app {
+
+namespace {
+
+MenuItem item(std::string title, MenuAction action, bool checked = false, bool enabled = true) {
+    MenuItem entry;
+    entry.title = std::move(title);
+    entry.action = action;
+    entry.checked = checked;
+    entry.enabled = enabled;
+    return entry;
+}
+
+Menu pauseLengths(double current) {
+    Menu lengths;
+    for (double preset : SettingsStore::pauseSecondsPresets) {
+        MenuItem length = item(SettingsStore::formatPauseSeconds(preset), MenuAction::selectPauseSeconds,
+                               SettingsStore::isSamePauseLength(preset, current));
+        length.representedObject = preset;
+        lengths.push_back(std::move(length));
+    }
+    return lengths;
+}
+
+std::string excludeTitle(const std::optional<platform::RunningApplication>& front) {
+    const bool named = front && front->localizedName;
+    return "排除「" + (named ? *front->localizedName : std::string("目前的 App")) + "」";
+}
+
+bool canExclude(const std::optional<platform::RunningApplication>& front) {
+    return front && front->bundleIdentifier && *front->bundleIdentifier != kOwnBundleIdentifier;
+}
+
+void appendText(const Menu& menu, const std::string& indent, std::string& text) {
+    for (const MenuItem& entry : menu) {
+        text += indent;
+        if (entry.isSeparator) {
+            text += "---\n";
+            continue;
+        }
+        text += entry.checked ? "[x] " : "[ ] ";
+        text += entry.title;
+        if (!entry.enabled) text += " (off)";
+        text += '\n';
+        appendText(entry.submenu, indent + "  ", text);
+    }
+}
+
+}  // namespace
+
+std::string permissionLine(bool trusted, bool tapRunning) {
+    if (!trusted) return "Tolva 尚未開啟輔助使用，請到「系統設定 → 隱私權與安全性 → 輔助使用」";
+    if (tapRunning) return "輔助使用權限：已允許（全 App 生效）";
+    return "輔助使用已開，但按鍵監聽失敗＝請關掉再開一次 Tolva";
+}
+
+Menu buildDockMenu(const DockMenuState& state) {
+    const bool tapRunning = state.hasMonitor && state.tapRunning;
+    MenuItem lengths = item("停頓秒數", MenuAction::none);
+    lengths.submenu = pauseLengths(state.pauseSeconds);
+
+    return Menu{
+        item("雙空白轉換", MenuAction::toggleAuto, state.autoConvert),
+        item("停頓轉換", MenuAction::togglePauseOnIdle, state.pauseOnIdle),
+        std::move(lengths),
+        item("轉完後切中文輸入法", MenuAction::toggleSwitchToChineseIME, state.switchToChineseIME),
+        item("手動轉換現在這段（⌃⌥C）", MenuAction::convertNow),
+        item("還原上一筆（⌃⌥Z）", MenuAction::undoNow, false, state.hasMonitor && state.canUndo),
+        MenuItem::separator(),
+        item(excludeTitle(state.frontmostApplication), MenuAction::excludeFront, false,
+             canExclude(state.frontmostApplication)),
+        item("編輯排除清單…", MenuAction::editExclusions),
+        MenuItem::separator(),
+        item("登入時啟動", MenuAction::toggleLogin, state.loginItemStatus == platform::LoginItemStatus::enabled),
+        MenuItem::separator(),
+        item(permissionLine(state.trusted, tapRunning), MenuAction::none, false, false),
+        item(state.trusted && tapRunning ? "重新打開輔助使用設定…" : "打開系統設定", MenuAction::openAccessibility),
+        item("顯示權限說明…", MenuAction::forceShowOnboarding),
+        MenuItem::separator(),
+        item("結束 Tolva", MenuAction::quit),
+    };
+}
+
+std::string menuText(const Menu& menu) {
+    std::string text;
+    appendText(menu, "", text);
+    return text;
+}
+
+const MenuItem* findMenuItem(const Menu& menu, std::string_view title) {
+    for (const MenuItem& entry : menu) {
+        if (!entry.isSeparator && entry.title == title) return &entry;
+        if (const MenuItem* inner = findMenuItem(entry.submenu, title)) return inner;
+    }
+    return nullptr;
+}
+
+}  // namespace tolva::app

@@ -1,0 +1,33 @@
+#include "sim/sim_running_applications.h"
+
+namespace tolva::sim {
+
+namespace {
+
+platform::RunningApplication describe(const SimApplication& application) {
+    return {application.bundleIdentifier(), application.name(), application.processIdentifier()};
+}
+
+}  // namespace
+
+std::vector<platform::RunningApplication> SimRunningApplications::runningApplications(
+    std::string_view bundleIdentifier) const {
+    std::vector<platform::RunningApplication> found;
+    for (const SimApplication& application : workspace_.applications()) {
+        if (application.bundleIdentifier() == bundleIdentifier) found.push_back(describe(application));
+    }
+    return found;
+}
+
+bool SimRunningApplications::activate(const platform::RunningApplication& application, platform::ActivationOptions) {
+    for (const SimApplication& candidate : workspace_.applications()) {
+        if (candidate.processIdentifier() != application.processIdentifier) continue;
+        // The workspace hands out its applications by reference; the deque keeps them in place.
+        workspace_.activate(const_cast<SimApplication&>(candidate));
+        activated_.push_back(describe(candidate));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace tolva::sim

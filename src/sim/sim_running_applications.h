@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "platform/running_applications.h"
+#include "sim/sim_workspace.h"
+
+namespace tolva::sim {
+
+// The running applications of the simulated workspace, found by bundle identifier; activating one
+// brings it to the front there.
+class SimRunningApplications final : public platform::RunningApplications {
+public:
+    explicit SimRunningApplications(SimWorkspace& workspace) : workspace_(workspace) {}
+
+    std::vector<platform::RunningApplication> runningApplications(std::string_view bundleIdentifier) const override;
+    bool activate(const platform::RunningApplication& application, platform::ActivationOptions options) override;
+
+    // Every successful activation, in order.
+    const std::vector<platform::RunningApplication>& activated() const { return activated_; }
+
+private:
+    SimWorkspace& workspace_;
+    std::vector<platform::RunningApplication> activated_;
+};
+
+}  // namespace tolva::sim
