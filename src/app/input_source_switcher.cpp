@@ -52,14 +52,14 @@ bool isTraditional(const std::string& id, const std::vector<std::string>& langua
 
 }  // namespace
 
-void InputSourceSwitcher::switchToChinese(InputSourceService& service, const RunLater& runLater,
+void InputSourceSwitcher::switchToChinese(InputSourceService& service, platform::MainQueue& mainQueue,
                                           const std::optional<RunningApplication>& restore) {
     const auto source = findChineseSource(service);
     if (!source) return;
     const bool cjkv = isCJKV(*source);
     if (cjkv && selectInFocusedApp(service, *source)) return;
     service.selectInputSource(*source);
-    if (cjkv) pulseFocusToEngageIME(service, runLater, restore);
+    if (cjkv) pulseFocusToEngageIME(service, mainQueue, restore);
 }
 
 std::optional<InputSourceDescriptor> InputSourceSwitcher::findChineseSource(InputSourceService& service) {
@@ -127,12 +127,12 @@ bool InputSourceSwitcher::selectInFocusedApp(InputSourceService& service, const 
     return *entry->second == 0;
 }
 
-void InputSourceSwitcher::pulseFocusToEngageIME(InputSourceService& service, const RunLater& runLater,
+void InputSourceSwitcher::pulseFocusToEngageIME(InputSourceService& service, platform::MainQueue& mainQueue,
                                                 const std::optional<RunningApplication>& restore) {
     if (!service.hasEngageWindow()) service.createEngageWindow(platform::EngageWindowStyle{});
     service.showEngageWindow();
     service.activateThisApplication();
-    runLater(kPulseSeconds, [&service, restore] {
+    mainQueue.asyncAfter(kPulseSeconds, [&service, restore] {
         service.orderOutEngageWindow();
         if (!restore || service.isTerminated(*restore)) return;
         if (restore->bundleIdentifier == kOwnBundleIdentifier) return;  // no identifier: activated as well

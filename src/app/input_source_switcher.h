@@ -1,13 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/input_source_service.h"
+#include "platform/main_queue.h"
+#include "platform/workspace.h"
 
 namespace tolva::app {
 
@@ -15,14 +16,11 @@ namespace tolva::app {
 // select it, and otherwise selects it system-wide and briefly takes the key focus so that the input
 // method engages in the application in front. Every failure falls back quietly.
 //
-// Runs on the main thread, outside the keyboard event callbacks. The service must outlive any
-// work handed to runLater.
+// Runs on the main thread, outside the keyboard event callbacks. The service must outlive the work
+// the pulse leaves on the main queue.
 class InputSourceSwitcher {
 public:
     InputSourceSwitcher() = delete;
-
-    // Runs work on the main queue after the given number of seconds.
-    using RunLater = std::function<void(double delaySeconds, std::function<void()> work)>;
 
     static constexpr double kRequestTimeoutSeconds = 0.3;
     static constexpr double kPulseSeconds = 0.15;
@@ -30,7 +28,7 @@ public:
 
     // Selects a Chinese source, preferring the focused process's own text services; restore is the
     // application that was in front when the switch was decided.
-    static void switchToChinese(platform::InputSourceService& service, const RunLater& runLater,
+    static void switchToChinese(platform::InputSourceService& service, platform::MainQueue& mainQueue,
                                 const std::optional<platform::RunningApplication>& restore);
 
     // The first Zhuyin (Bopomofo) source; else the first traditional Chinese one; else the first
@@ -50,7 +48,7 @@ public:
 
     // Shows the invisible window and activates this application; kPulseSeconds later hides the
     // window and gives the focus back to restore unless it has quit or is this application.
-    static void pulseFocusToEngageIME(platform::InputSourceService& service, const RunLater& runLater,
+    static void pulseFocusToEngageIME(platform::InputSourceService& service, platform::MainQueue& mainQueue,
                                       const std::optional<platform::RunningApplication>& restore);
 };
 

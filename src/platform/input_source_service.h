@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/workspace.h"
+
 // The desktop services behind switching to another input source: the list of input sources and
 // their properties, system-wide selection, the key-focus process and its text-services port, and
 // the short focus pulse that makes an input method engage in the application in front.
@@ -95,13 +97,6 @@ struct TextServicesExchange {
     TextServicesReply reply;      // meaningful only when sent with status 0
 };
 
-// A running application, as captured when a switch is decided.
-struct RunningApplication {
-    ProcessId pid = 0;
-    std::optional<std::string> bundleIdentifier;
-    bool operator==(const RunningApplication&) const = default;
-};
-
 // The invisible window that briefly takes the key focus. It is created once and kept.
 struct EngageWindowStyle {
     double x = -2000.0;
@@ -139,10 +134,10 @@ public:
     virtual TextServicesExchange sendTextServicesRequest(const TextServicesRequest& request) = 0;
 
     // --- Focus pulse
-    virtual std::optional<RunningApplication> frontmostApplication() = 0;
     virtual bool isTerminated(const RunningApplication& application) = 0;
     // Brings the application to the front, taking the focus from whichever application has it.
     virtual void activate(const RunningApplication& application) = 0;
+    // Brings this application to the front.
     virtual void activateThisApplication() = 0;
     virtual bool hasEngageWindow() = 0;
     virtual void createEngageWindow(const EngageWindowStyle& style) = 0;

@@ -31,7 +31,7 @@ std::optional<std::uint64_t> handleFromFlat(const platform::FlattenedInputSource
 }  // namespace
 
 SimInputSources::SimInputSources() {
-    applications_.push_back({RunningApplication{kOwnPid, "app.tolva.mac"}, false});
+    applications_.push_back({RunningApplication{"app.tolva.mac", "Tolva", kOwnPid}, false});
 }
 
 std::uint64_t SimInputSources::addSource(InputSourceDescriptor source) {
@@ -55,7 +55,7 @@ bool SimInputSources::setCurrentSource(const std::string& id) {
 
 void SimInputSources::addApplication(const RunningApplication& application) {
     const auto found = std::find_if(applications_.begin(), applications_.end(),
-                                    [&](const Application& app) { return app.info.pid == application.pid; });
+                                    [&](const Application& app) { return app.info.processIdentifier == application.processIdentifier; });
     if (found != applications_.end()) {
         *found = {application, false};
         return;
@@ -65,7 +65,7 @@ void SimInputSources::addApplication(const RunningApplication& application) {
 
 void SimInputSources::terminate(platform::ProcessId pid) {
     for (auto& app : applications_) {
-        if (app.info.pid == pid) app.terminated = true;
+        if (app.info.processIdentifier == pid) app.terminated = true;
     }
     if (frontmost_ == pid) frontmost_.reset();
 }
@@ -179,23 +179,15 @@ TextServicesExchange SimInputSources::sendTextServicesRequest(const platform::Te
     return exchange;
 }
 
-std::optional<RunningApplication> SimInputSources::frontmostApplication() {
-    if (!frontmost_) return std::nullopt;
-    for (const auto& app : applications_) {
-        if (app.info.pid == *frontmost_ && !app.terminated) return app.info;
-    }
-    return std::nullopt;
-}
-
 bool SimInputSources::isTerminated(const RunningApplication& application) {
     const auto found = std::find_if(applications_.begin(), applications_.end(),
-                                    [&](const Application& app) { return app.info.pid == application.pid; });
+                                    [&](const Application& app) { return app.info.processIdentifier == application.processIdentifier; });
     return found == applications_.end() || found->terminated;
 }
 
 void SimInputSources::activate(const RunningApplication& application) {
     events_.push_back("activate " + application.bundleIdentifier.value_or("?") + " pid=" +
-                      std::to_string(application.pid));
+                      std::to_string(application.processIdentifier));
     if (isTerminated(application)) return;
     bringToFront(application);
 }
@@ -235,7 +227,7 @@ void SimInputSources::select(const InputSourceDescriptor& source, Via via, const
 }
 
 void SimInputSources::bringToFront(const RunningApplication& application) {
-    frontmost_ = application.pid;
+    frontmost_ = application.processIdentifier;
     if (onActivate) onActivate(application);
 }
 

@@ -83,6 +83,7 @@ public:
     const std::vector<Selection>& selections() const { return selections_; }
     const std::vector<platform::TextServicesRequest>& requests() const { return requests_; }
     const std::vector<platform::InputSourceDescriptor>& sources() const { return sources_; }
+    // The application in front as this service last made it (activations and setFrontmost).
     std::optional<platform::ProcessId> frontmostPid() const { return frontmost_; }
     bool engageWindowVisible() const { return windowVisible_; }
     std::optional<platform::EngageWindowStyle> engageWindowStyle() const { return windowStyle_; }
@@ -99,7 +100,6 @@ public:
     std::optional<platform::FlattenedInputSource> flattenInputSource(
         const platform::InputSourceDescriptor& source) override;
     platform::TextServicesExchange sendTextServicesRequest(const platform::TextServicesRequest& request) override;
-    std::optional<platform::RunningApplication> frontmostApplication() override;
     bool isTerminated(const platform::RunningApplication& application) override;
     void activate(const platform::RunningApplication& application) override;
     void activateThisApplication() override;

@@ -240,11 +240,12 @@ TEST(SelectInFocusedApp, ReplyAndFailureOutcomes) {
     }
 }
 
-// Runs scheduled work by hand, in order, as the main queue would.
-struct ManualQueue {
+// Holds queued work until the test runs it, in order.
+struct ManualQueue final : platform::MainQueue {
     std::vector<std::pair<double, std::function<void()>>> pending;
-    InputSourceSwitcher::RunLater runLater() {
-        return [this](double delay, std::function<void()> work) { pending.emplace_back(delay, std::move(work)); };
+    void async(std::function<void()> work) override { asyncAfter(0.0, std::move(work)); }
+    void asyncAfter(double seconds, std::function<void()> work) override {
+        pending.emplace_back(seconds, std::move(work));
     }
     void runAll() {
         auto work = std::move(pending);
@@ -257,12 +258,12 @@ class FocusPulse : public ::testing::Test {
 protected:
     FocusPulse() {
         sources.addApplication(kEditor);
-        sources.setFrontmost(kEditor.pid);
+        sources.setFrontmost(kEditor.processIdentifier);
     }
 
     std::vector<std::string> pulseEvents(const std::optional<RunningApplication>& restore) {
         sources.clearEvents();
-        InputSourceSwitcher::pulseFocusToEngageIME(sources, queue.runLater(), restore);
+        InputSourceSwitcher::pulseFocusToEngageIME(sources, queue, restore);
         EXPECT_EQ(queue.pending.size(), 1u);
         if (!queue.pending.empty()) {
             EXPECT_DOUBLE_EQ(queue.pending.front().first, 0.15);
@@ -273,7 +274,7 @@ protected:
         return sources.events();
     }
 
-    const RunningApplication kEditor{500, "com.example.editor"};
+    const RunningApplication kEditor{"com.example.editor", "Editor", 500};
     SimInputSources sources;
     ManualQueue queue;
 };
@@ -282,7 +283,7 @@ TEST_F(FocusPulse, ShowsTheWindowThenGivesTheFocusBack) {
     const std::vector<std::string> expected = {"window create", "window front", "activate self", "window out",
                                                "activate com.example.editor pid=500"};
     EXPECT_EQ(pulseEvents(kEditor), expected);
-    EXPECT_EQ(sources.frontmostPid(), kEditor.pid);
+    EXPECT_EQ(sources.frontmostPid(), kEditor.processIdentifier);
     EXPECT_EQ(sources.engageWindowStyle(), platform::EngageWindowStyle{});
 
     // The window is made once and reused.
@@ -292,12 +293,12 @@ TEST_F(FocusPulse, ShowsTheWindowThenGivesTheFocusBack) {
 }
 
 TEST_F(FocusPulse, RestoreRules) {
-    const RunningApplication self{SimInputSources::kOwnPid, "app.tolva.mac"};
-    const RunningApplication anonymous{600, std::nullopt};
+    const RunningApplication self{"app.tolva.mac", "Tolva", SimInputSources::kOwnPid};
+    const RunningApplication anonymous{std::nullopt, "Anonymous", 600};
     sources.addApplication(anonymous);
-    const RunningApplication quitting{700, "com.example.quits"};
+    const RunningApplication quitting{"com.example.quits", "Quits", 700};
     sources.addApplication(quitting);
-    sources.terminate(quitting.pid);
+    sources.terminate(quitting.processIdentifier);
 
     const std::vector<std::string> notRestored = {"window create", "window front", "activate self", "window out"};
     EXPECT_EQ(pulseEvents(std::nullopt), notRestored);
@@ -311,24 +312,24 @@ TEST_F(FocusPulse, RestoreRules) {
     auto withAnonymous = noCreate;
     withAnonymous.push_back("activate ? pid=600");
     EXPECT_EQ(pulseEvents(anonymous), withAnonymous);
-    EXPECT_EQ(sources.frontmostPid(), anonymous.pid);
+    EXPECT_EQ(sources.frontmostPid(), anonymous.processIdentifier);
 }
 
 class SwitchToChinese : public ::testing::Test {
 protected:
     SwitchToChinese() {
         sources.addApplication(kEditor);
-        sources.setFrontmost(kEditor.pid);
-        sources.setFocusedProcess(SimInputSources::FocusedProcess{kEditor.pid});
+        sources.setFrontmost(kEditor.processIdentifier);
+        sources.setFocusedProcess(SimInputSources::FocusedProcess{kEditor.processIdentifier});
     }
 
     std::vector<std::string> switchNow() {
-        InputSourceSwitcher::switchToChinese(sources, queue.runLater(), kEditor);
+        InputSourceSwitcher::switchToChinese(sources, queue, kEditor);
         queue.runAll();
         return sources.events();
     }
 
-    const RunningApplication kEditor{500, "com.example.editor"};
+    const RunningApplication kEditor{"com.example.editor", "Editor", 500};
     SimInputSources sources;
     ManualQueue queue;
 };
@@ -344,7 +345,7 @@ TEST_F(SwitchToChinese, FocusedProcessAcceptsSoNothingElseHappens) {
 
 TEST_F(SwitchToChinese, ReplyWithErrorCodeZeroCountsAsAccepted) {
     sources.addSource(kZhuyin);
-    sources.setFocusedProcess(SimInputSources::FocusedProcess{kEditor.pid, Answer::accept});
+    sources.setFocusedProcess(SimInputSources::FocusedProcess{kEditor.processIdentifier, Answer::accept});
     switchNow();
     EXPECT_EQ(sources.selections(), (std::vector<SimInputSources::Selection>{{*kZhuyin.id, Via::focusedProcess}}));
     EXPECT_FALSE(sources.hasEngageWindow());
@@ -352,7 +353,7 @@ TEST_F(SwitchToChinese, ReplyWithErrorCodeZeroCountsAsAccepted) {
 
 TEST_F(SwitchToChinese, RefusedRequestFallsBackToSystemSelectionAndPulse) {
     sources.addSource(kCangjie);
-    sources.setFocusedProcess(SimInputSources::FocusedProcess{kEditor.pid, Answer::reject, 3});
+    sources.setFocusedProcess(SimInputSources::FocusedProcess{kEditor.processIdentifier, Answer::reject, 3});
     const std::vector<std::string> expected = {
         "request com.example.inputmethod.Cangjie pid=500 -> rejected code=3",
         "select system com.example.inputmethod.Cangjie",
@@ -363,7 +364,7 @@ TEST_F(SwitchToChinese, RefusedRequestFallsBackToSystemSelectionAndPulse) {
         "activate com.example.editor pid=500"};
     EXPECT_EQ(switchNow(), expected);
     EXPECT_EQ(sources.currentKeyboardInputSource()->id, kCangjie.id);
-    EXPECT_EQ(sources.frontmostPid(), kEditor.pid);
+    EXPECT_EQ(sources.frontmostPid(), kEditor.processIdentifier);
 }
 
 TEST_F(SwitchToChinese, SourceKnownOnlyByIdIsSelectedWithoutRequestOrPulse) {
