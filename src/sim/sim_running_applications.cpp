@@ -14,7 +14,9 @@ std::vector<platform::RunningApplication> SimRunningApplications::runningApplica
     std::string_view bundleIdentifier) const {
     std::vector<platform::RunningApplication> found;
     for (const SimApplication& application : workspace_.applications()) {
-        if (application.bundleIdentifier() == bundleIdentifier) found.push_back(describe(application));
+        if (application.bundleIdentifier() == bundleIdentifier && !ended_.contains(application.processIdentifier())) {
+            found.push_back(describe(application));
+        }
     }
     return found;
 }
@@ -22,6 +24,7 @@ std::vector<platform::RunningApplication> SimRunningApplications::runningApplica
 bool SimRunningApplications::activate(const platform::RunningApplication& application, platform::ActivationOptions) {
     for (const SimApplication& candidate : workspace_.applications()) {
         if (candidate.processIdentifier() != application.processIdentifier) continue;
+        if (ended_.contains(candidate.processIdentifier())) return false;
         // The workspace hands out its applications by reference; the deque keeps them in place.
         workspace_.activate(const_cast<SimApplication&>(candidate));
         activated_.push_back(describe(candidate));

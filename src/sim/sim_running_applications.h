@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -18,12 +20,16 @@ public:
     std::vector<platform::RunningApplication> runningApplications(std::string_view bundleIdentifier) const override;
     bool activate(const platform::RunningApplication& application, platform::ActivationOptions options) override;
 
+    // The process has ended: it is no longer found, nor activated.
+    void markEnded(std::int32_t processIdentifier) { ended_.insert(processIdentifier); }
+
     // Every successful activation, in order.
     const std::vector<platform::RunningApplication>& activated() const { return activated_; }
 
 private:
     SimWorkspace& workspace_;
     std::vector<platform::RunningApplication> activated_;
+    std::set<std::int32_t> ended_;
 };
 
 }  // namespace tolva::sim

@@ -1,0 +1,28 @@
+#include "sim/sim_shell.h"
+
+namespace tolva::sim {
+
+SimShell::SimShell(SimDesktop& desktop)
+    : desktop_(desktop), runningApplications_(desktop.workspace()), inputSources_(desktop) {}
+
+SimOwnApplication& SimShell::launchProcess(std::vector<std::string> arguments) {
+    SimApplication& entry = desktop_.workspace().addApplication(std::string(kBundleIdentifier), "Tolva");
+    processes_.push_back(std::make_unique<SimOwnApplication>(desktop_.workspace(), entry, std::move(arguments)));
+    return *processes_.back();
+}
+
+void SimShell::endProcess(SimOwnApplication& process) {
+    runningApplications_.markEnded(process.processIdentifier());
+    if (desktop_.workspace().front() == &process.self()) desktop_.workspace().deactivateAll();
+}
+
+SimApplication& SimShell::addOtherInstance() {
+    return desktop_.workspace().addApplication(std::string(kBundleIdentifier), "Tolva");
+}
+
+platform::ShellServices SimShell::services(SimOwnApplication& process) {
+    return {desktop_.services(), process,        runningApplications_, loginItems_,  alerts_,
+            urls_,               systemLog_,     accessibilityPrompt_, preferences_, &inputSources_};
+}
+
+}  // namespace tolva::sim
