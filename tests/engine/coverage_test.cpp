@@ -159,5 +159,25 @@ INSTANTIATE_TEST_SUITE_P(Verdicts, ShouldHoldTest,
                                            HoldCase{0.999, "", false},      // the empty text is never held
                                            HoldCase{0.999, "SU3CL3", true}));
 
+TEST(ShippedResources, CoverAndHoldOnTheShippedLexicon) {
+    static const EngineOrError result = Engine::from_embedded();
+    const Engine* engine = engine_of(result);
+    if (engine == nullptr) GTEST_SKIP() << "the embedded resources are not built in";
+
+    for (const CoverCase& c : {CoverCase{"su3cl3", 6, 2, {{0, 6}}}, CoverCase{"su3 cl3", 6, 2, {{0, 7}}},
+                               CoverCase{"5j/", 3, 1, {{0, 3}}}, CoverCase{"2u04sl3", 7, 2, {{0, 7}}},
+                               CoverCase{"abc", 3, 3, {{0, 3}}},
+                               CoverCase{"su3, cl3", 7, 3, {{0, 8}}}}) {
+        const Cover cover = engine->cover(unicode::decode(c.text));
+        EXPECT_EQ(cover.covered, c.covered) << c.text;
+        EXPECT_EQ(cover.syllables, c.syllables) << c.text;
+        EXPECT_EQ(cover.runs, c.runs) << c.text;
+    }
+    EXPECT_TRUE(engine->should_hold("su3cl3"));
+    EXPECT_TRUE(engine->should_hold("SU3CL3"));
+    EXPECT_FALSE(engine->should_hold("hello"));
+    EXPECT_FALSE(engine->should_hold(""));
+}
+
 }  // namespace
 }  // namespace tolva::engine
