@@ -100,6 +100,12 @@ void SimEventTaps::disableBySystem(TapPlacement placement, EventType reason) {
     drain();
 }
 
+void SimEventTaps::disableSilently(TapPlacement placement) {
+    for (const auto& tap : chain_->taps) {
+        if (tap->placement == placement) tap->enabled = false;
+    }
+}
+
 std::vector<SimEventTaps::TapInfo> SimEventTaps::taps() const {
     std::vector<TapInfo> infos;
     for (const auto& tap : chain_->taps) {

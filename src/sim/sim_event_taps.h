@@ -47,6 +47,9 @@ public:
     // notice `reason` (tapDisabledByTimeout or tapDisabledByUserInput).
     void disableBySystem(platform::TapPlacement placement, platform::EventType reason);
 
+    // The system disables the taps at this placement without telling them.
+    void disableSilently(platform::TapPlacement placement);
+
     // Live taps in stream order.
     std::vector<TapInfo> taps() const;
 
