@@ -12,6 +12,8 @@ using platform::TextServicesReply;
 
 namespace {
 
+constexpr std::string_view kOwnBundleIdentifier = "app.tolva.mac";
+
 // The simulated flattened form names the source's handle.
 constexpr std::string_view kFlatPrefix = "sim-source:";
 
@@ -30,10 +32,6 @@ std::optional<std::uint64_t> handleFromFlat(const platform::FlattenedInputSource
 
 }  // namespace
 
-SimInputSources::SimInputSources() {
-    applications_.push_back({RunningApplication{"app.tolva.mac", "Tolva", kOwnPid}, false});
-}
-
 std::uint64_t SimInputSources::addSource(InputSourceDescriptor source) {
     source.handle = nextHandle_++;
     sources_.push_back(std::move(source));
@@ -49,31 +47,20 @@ bool SimInputSources::setCurrentSource(const std::string& id) {
     const auto found = std::find_if(sources_.begin(), sources_.end(),
                                     [&](const InputSourceDescriptor& source) { return source.id == id; });
     if (found == sources_.end()) return false;
-    current_ = found->handle;
+    makeCurrent(*found);
     return true;
-}
-
-void SimInputSources::addApplication(const RunningApplication& application) {
-    const auto found = std::find_if(applications_.begin(), applications_.end(),
-                                    [&](const Application& app) { return app.info.processIdentifier == application.processIdentifier; });
-    if (found != applications_.end()) {
-        *found = {application, false};
-        return;
-    }
-    applications_.push_back({application, false});
-}
-
-void SimInputSources::terminate(platform::ProcessId pid) {
-    for (auto& app : applications_) {
-        if (app.info.processIdentifier == pid) app.terminated = true;
-    }
-    if (frontmost_ == pid) frontmost_.reset();
 }
 
 void SimInputSources::clearEvents() {
     events_.clear();
     selections_.clear();
     requests_.clear();
+}
+
+platform::InputSourceKind SimInputSources::kindOf(const InputSourceDescriptor& source) {
+    if (!source.type) return platform::InputSourceKind::untyped;
+    return *source.type == platform::kKeyboardLayoutType ? platform::InputSourceKind::keyboardLayout
+                                                          : platform::InputSourceKind::inputMethod;
 }
 
 std::optional<std::vector<InputSourceDescriptor>> SimInputSources::enabledInputSources() {
@@ -94,9 +81,10 @@ void SimInputSources::selectInputSource(const InputSourceDescriptor& source) {
 
 platform::KeyFocusProcessAnswer SimInputSources::keyFocusProcess() {
     if (faults.keyFocusStatus != 0) return {faults.keyFocusStatus, {}};
-    if (!focused_) return {kNoProcess, {}};
+    const auto pid = focusedPid();
+    if (!pid) return {kNoProcess, {}};
     // The serial number carries the process id in its low half; the id itself may be any value.
-    return {0, {0, static_cast<std::uint32_t>(focused_->pid)}};
+    return {0, {0, static_cast<std::uint32_t>(*pid)}};
 }
 
 platform::ProcessIdAnswer SimInputSources::processId(const platform::ProcessSerialNumber& process) {
@@ -123,7 +111,7 @@ TextServicesExchange SimInputSources::sendTextServicesRequest(const platform::Te
         exchange.stage = TextServicesExchange::Stage::notSerialized;
         return exchange;
     }
-    const bool portExists = focused_ && focused_->pid == request.pid && focused_->answer != Answer::noPort &&
+    const bool portExists = focused_ && focusedPid() == request.pid && focused_->answer != Answer::noPort &&
                             request.portName == platform::kTextServicesPortName;
     if (!portExists) {
         exchange.stage = TextServicesExchange::Stage::noPort;
@@ -180,21 +168,22 @@ TextServicesExchange SimInputSources::sendTextServicesRequest(const platform::Te
 }
 
 bool SimInputSources::isTerminated(const RunningApplication& application) {
-    const auto found = std::find_if(applications_.begin(), applications_.end(),
-                                    [&](const Application& app) { return app.info.processIdentifier == application.processIdentifier; });
-    return found == applications_.end() || found->terminated;
+    return runningApplication(application.processIdentifier) == nullptr;
 }
 
 void SimInputSources::activate(const RunningApplication& application) {
     events_.push_back("activate " + application.bundleIdentifier.value_or("?") + " pid=" +
                       std::to_string(application.processIdentifier));
-    if (isTerminated(application)) return;
-    bringToFront(application);
+    if (SimApplication* running = runningApplication(application.processIdentifier)) {
+        desktop_.workspace().activate(*running);
+    }
 }
 
 void SimInputSources::activateThisApplication() {
     events_.push_back("activate self");
-    bringToFront(applications_.front().info);
+    SimApplication* own = desktop_.workspace().find(kOwnBundleIdentifier);
+    if (own == nullptr) own = &desktop_.workspace().addApplication(std::string(kOwnBundleIdentifier), "Tolva");
+    desktop_.workspace().activate(*own);
 }
 
 void SimInputSources::createEngageWindow(const platform::EngageWindowStyle& style) {
@@ -220,15 +209,34 @@ const InputSourceDescriptor* SimInputSources::sourceByHandle(std::uint64_t handl
     return found == sources_.end() ? nullptr : &*found;
 }
 
+void SimInputSources::makeCurrent(const InputSourceDescriptor& source) {
+    current_ = source.handle;
+    desktop_.inputSource().setKind(kindOf(source));
+}
+
 void SimInputSources::select(const InputSourceDescriptor& source, Via via, const std::string& event) {
-    if (sourceByHandle(source.handle) != nullptr) current_ = source.handle;
+    if (const auto* known = sourceByHandle(source.handle)) makeCurrent(*known);
     selections_.push_back({idText(source), via});
     events_.push_back(event);
 }
 
-void SimInputSources::bringToFront(const RunningApplication& application) {
-    frontmost_ = application.processIdentifier;
-    if (onActivate) onActivate(application);
+std::optional<platform::ProcessId> SimInputSources::focusedPid() const {
+    if (!focused_) return std::nullopt;
+    if (focused_->pid) return focused_->pid;
+    const auto front = desktop_.workspace().frontmostApplication();
+    if (!front) return std::nullopt;
+    return front->processIdentifier;
+}
+
+SimApplication* SimInputSources::runningApplication(platform::ProcessId pid) {
+    if (std::find(quit_.begin(), quit_.end(), pid) != quit_.end()) return nullptr;
+    SimWorkspace& workspace = desktop_.workspace();
+    for (const SimApplication& application : workspace.applications()) {
+        // The workspace hands its list out read-only; the application itself belongs to the
+        // non-const workspace, so activating it through a mutable reference is sound.
+        if (application.processIdentifier() == pid) return &const_cast<SimApplication&>(application);
+    }
+    return nullptr;
 }
 
 }  // namespace tolva::sim

@@ -1,17 +1,20 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/input_source.h"
 #include "platform/input_source_service.h"
+#include "sim/sim_desktop.h"
 
 namespace tolva::sim {
 
-// Input sources, the key-focus process and window activation held in memory. Every selection,
-// request, window step and activation is appended to events(), one line each:
+// Input sources, the key-focus process and window activation of a simulated desktop. Selecting a
+// source also sets the kind the desktop's input-source probe reports; activations go through the
+// desktop's workspace. Every selection, request, window step and activation is appended to
+// events(), one line each:
 //   "request <id> pid=<pid> -> accepted" | "-> rejected code=<n>" | "-> timed out" | "-> no port"
 //   "select focused <id> pid=<pid>"   the focused process switched itself
 //   "select system <id>"              system-wide selection
@@ -21,17 +24,17 @@ class SimInputSources final : public platform::InputSourceService {
 public:
     // How the focused process answers a select request on its text-services port.
     enum class Answer {
-        silent,   // switches and sends no reply data
-        accept,   // switches and replies with error code 0
-        reject,   // replies with errorCode
-        garbage,  // switches and replies with data that is no property list
-        noCode,   // switches and replies with a dictionary without the error key
-        textCode, // switches and replies with the error key holding a text, not an integer
-        timeout,  // never replies in time
-        noPort,   // has no text-services port
+        silent,    // switches and sends no reply data
+        accept,    // switches and replies with error code 0
+        reject,    // replies with errorCode
+        garbage,   // switches and replies with data that is no property list
+        noCode,    // switches and replies with a dictionary without the error key
+        textCode,  // switches and replies with the error key holding a text, not an integer
+        timeout,   // never replies in time
+        noPort,    // has no text-services port
     };
     struct FocusedProcess {
-        platform::ProcessId pid = 0;
+        std::optional<platform::ProcessId> pid;  // absent: the front application's process
         Answer answer = Answer::silent;
         std::int64_t errorCode = -1;  // sent by a rejecting process
         double replySeconds = 0.0;    // a reply later than the request's receive time-out is lost
@@ -60,9 +63,9 @@ public:
     static constexpr std::int32_t kReceiveTimeout = -2;
     // What the key-focus query answers with no focused process (procNotFound).
     static constexpr std::int32_t kNoProcess = -600;
-    static constexpr platform::ProcessId kOwnPid = 1;
 
-    SimInputSources();
+    // `desktop` must outlive this.
+    explicit SimInputSources(SimDesktop& desktop) : desktop_(desktop) {}
 
     // --- Set-up
     // Adds an enabled source at the end of the list; its handle is assigned here and returned.
@@ -70,24 +73,24 @@ public:
     void clearSources();
     // Makes the source with this id current without recording a selection; false when unknown.
     bool setCurrentSource(const std::string& id);
+    // The process that has the key focus; by default the front application's, answering silently.
     void setFocusedProcess(std::optional<FocusedProcess> process) { focused_ = process; }
-    void addApplication(const platform::RunningApplication& application);
-    void setFrontmost(std::optional<platform::ProcessId> pid) { frontmost_ = pid; }
-    void terminate(platform::ProcessId pid);
+    const std::optional<FocusedProcess>& focusedProcess() const { return focused_; }
+    // The application with this process id has quit.
+    void quit(platform::ProcessId pid) { quit_.push_back(pid); }
     Faults faults;
-    // Called after every activation with the application now in front (this application included).
-    std::function<void(const platform::RunningApplication&)> onActivate;
 
     // --- Observation
     const std::vector<std::string>& events() const { return events_; }
     const std::vector<Selection>& selections() const { return selections_; }
     const std::vector<platform::TextServicesRequest>& requests() const { return requests_; }
     const std::vector<platform::InputSourceDescriptor>& sources() const { return sources_; }
-    // The application in front as this service last made it (activations and setFrontmost).
-    std::optional<platform::ProcessId> frontmostPid() const { return frontmost_; }
     bool engageWindowVisible() const { return windowVisible_; }
     std::optional<platform::EngageWindowStyle> engageWindowStyle() const { return windowStyle_; }
     void clearEvents();
+
+    // The kind a desktop reports while this source is current.
+    static platform::InputSourceKind kindOf(const platform::InputSourceDescriptor& source);
 
     // --- platform::InputSourceService
     std::optional<std::vector<platform::InputSourceDescriptor>> enabledInputSources() override;
@@ -109,21 +112,18 @@ public:
     void orderOutEngageWindow() override;
 
 private:
-    struct Application {
-        platform::RunningApplication info;
-        bool terminated = false;
-    };
-
     const platform::InputSourceDescriptor* sourceByHandle(std::uint64_t handle) const;
+    void makeCurrent(const platform::InputSourceDescriptor& source);
     void select(const platform::InputSourceDescriptor& source, Via via, const std::string& event);
-    void bringToFront(const platform::RunningApplication& application);
+    std::optional<platform::ProcessId> focusedPid() const;
+    SimApplication* runningApplication(platform::ProcessId pid);
 
+    SimDesktop& desktop_;
     std::vector<platform::InputSourceDescriptor> sources_;
     std::uint64_t nextHandle_ = 1;
     std::optional<std::uint64_t> current_;
-    std::optional<FocusedProcess> focused_;
-    std::vector<Application> applications_;
-    std::optional<platform::ProcessId> frontmost_;
+    std::optional<FocusedProcess> focused_ = FocusedProcess{};
+    std::vector<platform::ProcessId> quit_;
     std::optional<platform::EngageWindowStyle> windowStyle_;
     bool windowVisible_ = false;
 

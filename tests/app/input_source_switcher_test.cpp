@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/sim_desktop.h"
 #include "sim/sim_input_sources.h"
 
 namespace tolva::app {
@@ -103,7 +104,8 @@ TEST(FindChineseSource, PicksZhuyinThenTraditionalThenAnyChinese) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SimInputSources sources;
+        sim::SimDesktop desktop;
+        SimInputSources sources{desktop};
         for (const auto& source : c.sources) sources.addSource(source);
         const auto chosen = InputSourceSwitcher::findChineseSource(sources);
         EXPECT_EQ(chosen ? chosen->id : std::nullopt, c.chosen);
@@ -115,7 +117,8 @@ TEST(FindChineseSource, PicksZhuyinThenTraditionalThenAnyChinese) {
 }
 
 TEST(FindChineseSource, NoListFromTheSystemGivesNothing) {
-    SimInputSources sources;
+    sim::SimDesktop desktop;
+    SimInputSources sources{desktop};
     sources.addSource(kZhuyin);
     sources.faults.noSourceList = true;
     EXPECT_EQ(InputSourceSwitcher::findChineseSource(sources), std::nullopt);
@@ -144,6 +147,10 @@ TEST(InputSourceSwitcher, KeyFocusPID) {
     };
     const Case cases[] = {
         {"focused process", [](SimInputSources&) {}, 42},
+        {"front application by default",
+         [](SimInputSources& s) { s.setFocusedProcess(SimInputSources::FocusedProcess{}); }, 501},
+        {"no front application",
+         [](SimInputSources& s) { s.setFocusedProcess(SimInputSources::FocusedProcess{}); }, std::nullopt},
         {"functions missing", [](SimInputSources& s) { s.faults.keyFocusFunctionsMissing = true; }, std::nullopt},
         {"key-focus query fails", [](SimInputSources& s) { s.faults.keyFocusStatus = -50; }, std::nullopt},
         {"process id query fails", [](SimInputSources& s) { s.faults.processIdStatus = -600; }, std::nullopt},
@@ -155,7 +162,11 @@ TEST(InputSourceSwitcher, KeyFocusPID) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SimInputSources sources;
+        sim::SimDesktop desktop;
+        if (std::string_view(c.name) != "no front application") {
+            desktop.workspace().activate(desktop.workspace().addApplication("com.example.notes", "Notes"));
+        }
+        SimInputSources sources{desktop};
         sources.setFocusedProcess(SimInputSources::FocusedProcess{42});
         c.setUp(sources);
         EXPECT_EQ(InputSourceSwitcher::keyFocusPID(sources), c.pid);
@@ -163,7 +174,8 @@ TEST(InputSourceSwitcher, KeyFocusPID) {
 }
 
 TEST(SelectInFocusedApp, SendsOneSelectRequestToTheFocusedProcess) {
-    SimInputSources sources;
+    sim::SimDesktop desktop;
+    SimInputSources sources{desktop};
     sources.addSource(kAbc);
     sources.addSource(kZhuyin);
     sources.setCurrentSource(*kAbc.id);
@@ -228,7 +240,8 @@ TEST(SelectInFocusedApp, ReplyAndFailureOutcomes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SimInputSources sources;
+        sim::SimDesktop desktop;
+        SimInputSources sources{desktop};
         sources.addSource(kZhuyin);
         Process process{77};
         c.setUp(sources, process);
@@ -240,112 +253,99 @@ TEST(SelectInFocusedApp, ReplyAndFailureOutcomes) {
     }
 }
 
-// Holds queued work until the test runs it, in order.
-struct ManualQueue final : platform::MainQueue {
-    std::vector<std::pair<double, std::function<void()>>> pending;
-    void async(std::function<void()> work) override { asyncAfter(0.0, std::move(work)); }
-    void asyncAfter(double seconds, std::function<void()> work) override {
-        pending.emplace_back(seconds, std::move(work));
-    }
-    void runAll() {
-        auto work = std::move(pending);
-        pending.clear();
-        for (auto& [delay, step] : work) step();
-    }
-};
-
 class FocusPulse : public ::testing::Test {
 protected:
-    FocusPulse() {
-        sources.addApplication(kEditor);
-        sources.setFrontmost(kEditor.processIdentifier);
+    FocusPulse() { workspace().activate(editor); }
+
+    sim::SimWorkspace& workspace() { return desktop.workspace(); }
+    std::optional<RunningApplication> running(sim::SimApplication& application) {
+        return RunningApplication{application.bundleIdentifier(), application.name(),
+                                  application.processIdentifier()};
     }
 
+    // Runs one pulse through to its end and returns what it did.
     std::vector<std::string> pulseEvents(const std::optional<RunningApplication>& restore) {
         sources.clearEvents();
-        InputSourceSwitcher::pulseFocusToEngageIME(sources, queue, restore);
-        EXPECT_EQ(queue.pending.size(), 1u);
-        if (!queue.pending.empty()) {
-            EXPECT_DOUBLE_EQ(queue.pending.front().first, 0.15);
-        }
+        InputSourceSwitcher::pulseFocusToEngageIME(sources, desktop.mainQueue(), restore);
+        desktop.advance(0.1);
         EXPECT_TRUE(sources.engageWindowVisible());
-        queue.runAll();
+        desktop.advance(0.05);
         EXPECT_FALSE(sources.engageWindowVisible());
         return sources.events();
     }
 
-    const RunningApplication kEditor{"com.example.editor", "Editor", 500};
-    SimInputSources sources;
-    ManualQueue queue;
+    sim::SimDesktop desktop;
+    sim::SimApplication& editor = workspace().addApplication("com.example.editor", "Editor");
+    SimInputSources sources{desktop};
 };
 
 TEST_F(FocusPulse, ShowsTheWindowThenGivesTheFocusBack) {
     const std::vector<std::string> expected = {"window create", "window front", "activate self", "window out",
-                                               "activate com.example.editor pid=500"};
-    EXPECT_EQ(pulseEvents(kEditor), expected);
-    EXPECT_EQ(sources.frontmostPid(), kEditor.processIdentifier);
+                                               "activate com.example.editor pid=501"};
+    EXPECT_EQ(pulseEvents(running(editor)), expected);
+    EXPECT_EQ(workspace().front(), &editor);
     EXPECT_EQ(sources.engageWindowStyle(), platform::EngageWindowStyle{});
 
     // The window is made once and reused.
     const std::vector<std::string> again = {"window front", "activate self", "window out",
-                                            "activate com.example.editor pid=500"};
-    EXPECT_EQ(pulseEvents(kEditor), again);
+                                            "activate com.example.editor pid=501"};
+    EXPECT_EQ(pulseEvents(running(editor)), again);
 }
 
 TEST_F(FocusPulse, RestoreRules) {
-    const RunningApplication self{"app.tolva.mac", "Tolva", SimInputSources::kOwnPid};
-    const RunningApplication anonymous{std::nullopt, "Anonymous", 600};
-    sources.addApplication(anonymous);
-    const RunningApplication quitting{"com.example.quits", "Quits", 700};
-    sources.addApplication(quitting);
-    sources.terminate(quitting.processIdentifier);
+    sim::SimApplication& own = workspace().addApplication("app.tolva.mac", "Tolva");
+    sim::SimApplication& anonymous = workspace().addApplication(std::nullopt, "Anonymous");
+    sim::SimApplication& quitting = workspace().addApplication("com.example.quits", "Quits");
+    const auto quittingApp = running(quitting);
+    sources.quit(quitting.processIdentifier());
 
     const std::vector<std::string> notRestored = {"window create", "window front", "activate self", "window out"};
     EXPECT_EQ(pulseEvents(std::nullopt), notRestored);
-    EXPECT_EQ(sources.frontmostPid(), SimInputSources::kOwnPid);
+    EXPECT_EQ(workspace().front(), &own);
 
     const std::vector<std::string> noCreate(notRestored.begin() + 1, notRestored.end());
-    EXPECT_EQ(pulseEvents(self), noCreate);
-    EXPECT_EQ(pulseEvents(quitting), noCreate);
-    EXPECT_EQ(sources.frontmostPid(), SimInputSources::kOwnPid);
+    EXPECT_EQ(pulseEvents(running(own)), noCreate);
+    EXPECT_EQ(pulseEvents(quittingApp), noCreate);
+    EXPECT_EQ(workspace().front(), &own);
 
     auto withAnonymous = noCreate;
-    withAnonymous.push_back("activate ? pid=600");
-    EXPECT_EQ(pulseEvents(anonymous), withAnonymous);
-    EXPECT_EQ(sources.frontmostPid(), anonymous.processIdentifier);
+    withAnonymous.push_back("activate ? pid=" + std::to_string(anonymous.processIdentifier()));
+    EXPECT_EQ(pulseEvents(running(anonymous)), withAnonymous);
+    EXPECT_EQ(workspace().front(), &anonymous);
 }
 
 class SwitchToChinese : public ::testing::Test {
 protected:
     SwitchToChinese() {
-        sources.addApplication(kEditor);
-        sources.setFrontmost(kEditor.processIdentifier);
-        sources.setFocusedProcess(SimInputSources::FocusedProcess{kEditor.processIdentifier});
+        desktop.workspace().activate(editor);
+        desktop.settle();
     }
 
     std::vector<std::string> switchNow() {
-        InputSourceSwitcher::switchToChinese(sources, queue, kEditor);
-        queue.runAll();
+        const auto restore = desktop.workspace().frontmostApplication();
+        InputSourceSwitcher::switchToChinese(sources, desktop.mainQueue(), restore);
+        desktop.advance(1.0);
         return sources.events();
     }
 
-    const RunningApplication kEditor{"com.example.editor", "Editor", 500};
-    SimInputSources sources;
-    ManualQueue queue;
+    sim::SimDesktop desktop;
+    sim::SimApplication& editor = desktop.workspace().addApplication("com.example.editor", "Editor");
+    SimInputSources sources{desktop};
 };
 
 TEST_F(SwitchToChinese, FocusedProcessAcceptsSoNothingElseHappens) {
     sources.addSource(kPinyin);
     sources.addSource(kZhuyin);
     const std::vector<std::string> expected = {
-        "request com.apple.inputmethod.TCIM.Zhuyin pid=500 -> accepted",
-        "select focused com.apple.inputmethod.TCIM.Zhuyin pid=500"};
+        "request com.apple.inputmethod.TCIM.Zhuyin pid=501 -> accepted",
+        "select focused com.apple.inputmethod.TCIM.Zhuyin pid=501"};
     EXPECT_EQ(switchNow(), expected);
+    EXPECT_EQ(desktop.inputSource().currentKeyboardSourceKind(), platform::InputSourceKind::inputMethod);
 }
 
 TEST_F(SwitchToChinese, ReplyWithErrorCodeZeroCountsAsAccepted) {
     sources.addSource(kZhuyin);
-    sources.setFocusedProcess(SimInputSources::FocusedProcess{kEditor.processIdentifier, Answer::accept});
+    sources.setFocusedProcess(SimInputSources::FocusedProcess{std::nullopt, Answer::accept});
     switchNow();
     EXPECT_EQ(sources.selections(), (std::vector<SimInputSources::Selection>{{*kZhuyin.id, Via::focusedProcess}}));
     EXPECT_FALSE(sources.hasEngageWindow());
@@ -353,25 +353,28 @@ TEST_F(SwitchToChinese, ReplyWithErrorCodeZeroCountsAsAccepted) {
 
 TEST_F(SwitchToChinese, RefusedRequestFallsBackToSystemSelectionAndPulse) {
     sources.addSource(kCangjie);
-    sources.setFocusedProcess(SimInputSources::FocusedProcess{kEditor.processIdentifier, Answer::reject, 3});
+    sources.setFocusedProcess(SimInputSources::FocusedProcess{std::nullopt, Answer::reject, 3});
     const std::vector<std::string> expected = {
-        "request com.example.inputmethod.Cangjie pid=500 -> rejected code=3",
+        "request com.example.inputmethod.Cangjie pid=501 -> rejected code=3",
         "select system com.example.inputmethod.Cangjie",
         "window create",
         "window front",
         "activate self",
         "window out",
-        "activate com.example.editor pid=500"};
+        "activate com.example.editor pid=501"};
     EXPECT_EQ(switchNow(), expected);
     EXPECT_EQ(sources.currentKeyboardInputSource()->id, kCangjie.id);
-    EXPECT_EQ(sources.frontmostPid(), kEditor.processIdentifier);
+    EXPECT_EQ(desktop.workspace().front(), &editor);
 }
 
 TEST_F(SwitchToChinese, SourceKnownOnlyByIdIsSelectedWithoutRequestOrPulse) {
-    sources.addSource(keyboard("com.example.keylayout.Bopomofo", std::nullopt));
+    auto layout = keyboard("com.example.keylayout.Bopomofo", std::nullopt);
+    layout.type = std::string(platform::kKeyboardLayoutType);
+    sources.addSource(layout);
     const std::vector<std::string> expected = {"select system com.example.keylayout.Bopomofo"};
     EXPECT_EQ(switchNow(), expected);
     EXPECT_TRUE(sources.requests().empty());
+    EXPECT_EQ(desktop.inputSource().currentKeyboardSourceKind(), platform::InputSourceKind::keyboardLayout);
 }
 
 TEST_F(SwitchToChinese, NoChineseSourceChangesNothing) {
