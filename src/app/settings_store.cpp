@@ -38,8 +38,8 @@ std::string SettingsStore::formatPauseSeconds(double seconds) {
     // double, so lengths past the 64-bit integer range stay exact.
     const bool isWhole = std::fabs(v - whole) < 0.001;
     char digits[400];
-    auto written = std::to_chars(digits, digits + sizeof digits, isWhole ? whole : v, std::chars_format::fixed,
-                                 isWhole ? 0 : 1);
+    auto written = std::to_chars(digits, digits + sizeof digits, isWhole ? whole : v,
+                                 std::chars_format::fixed, isWhole ? 0 : 1);
     return std::string(digits, written.ptr) + " 秒";
 }
 

@@ -13,7 +13,8 @@ const char* flag(bool value) { return value ? "true" : "false"; }
 
 }  // namespace
 
-StatusSnapshot currentStatusSnapshot(bool trusted, bool tapUp, bool live, const std::optional<MonitorStatus>& monitor) {
+StatusSnapshot currentStatusSnapshot(bool trusted, bool tapUp, bool live,
+                                     const std::optional<MonitorStatus>& monitor) {
     StatusSnapshot snapshot;
     snapshot.trusted = trusted;
     snapshot.tapUp = tapUp;
@@ -54,7 +55,8 @@ std::string statusFileText(const StatusSnapshot& snapshot) {
 }
 
 std::string formatStatusTime(std::chrono::system_clock::time_point time) {
-    const std::time_t whole = std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(time));
+    const std::time_t whole =
+        std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(time));
     std::tm parts{};
     ::gmtime_r(&whole, &parts);
     char text[64];
@@ -67,7 +69,8 @@ std::string statusFilePath() { return DiagnosticLog::pathInFolder(kStatusFileNam
 bool writeStatusFile(const StatusSnapshot& snapshot) {
     auto files = DiagnosticLog::files();
     if (!files) return false;
-    return files->replace(statusFilePath(), statusFileText(snapshot)).status == platform::PrivateFileStatus::ok;
+    return files->replace(statusFilePath(), statusFileText(snapshot)).status ==
+           platform::PrivateFileStatus::ok;
 }
 
 }  // namespace tolva::app

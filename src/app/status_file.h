@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,7 +38,8 @@ struct StatusSnapshot {
 
 // A snapshot of now: the given states, the monitor's counters (zero and an empty note without one),
 // this process, the current time, the event log's path and its last 24 lines.
-StatusSnapshot currentStatusSnapshot(bool trusted, bool tapUp, bool live, const std::optional<MonitorStatus>& monitor);
+StatusSnapshot currentStatusSnapshot(bool trusted, bool tapUp, bool live,
+                                     const std::optional<MonitorStatus>& monitor);
 
 // The file's text: "trusted=", "tap=", "live=", "keys=", "converts=", "note=", "pid=", "time=",
 // "events=" lines, "--- recent ---", then the recent lines ("(empty)" when there are none), with no

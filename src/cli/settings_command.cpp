@@ -152,7 +152,8 @@ std::string effectiveValue(const Setting& setting, const SettingsStore& settings
         case SettingKind::seconds:
             return formatNumber(settings.pauseSeconds());
         case SettingKind::identifiers:
-            return jsonTextArray(settings.defaults().stringArray(setting.key).value_or(std::vector<std::string>{}));
+            return jsonTextArray(
+                settings.defaults().stringArray(setting.key).value_or(std::vector<std::string>{}));
     }
     return {};
 }
@@ -186,8 +187,8 @@ void printValue(const Setting& setting, JsonPreferencesStore& store, bool withKe
     const SettingsStore settings(store);
     const std::string value = effectiveValue(setting, settings);
     if (auto stored = storedValueReadDifferently(setting, store)) {
-        std::cerr << "tolva settings: note: " << setting.key << " holds " << *stored << ", which reads as " << value
-                  << "\n";
+        std::cerr << "tolva settings: note: " << setting.key << " holds " << *stored << ", which reads as "
+                  << value << "\n";
     }
     if (withKey) std::cout << setting.key << "=";
     std::cout << value << "\n";
@@ -203,7 +204,9 @@ std::optional<double> parseSeconds(std::string_view text) {
     double value = 0;
     const char* end = text.data() + text.size();
     auto parsed = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-    if (text.empty() || parsed.ec != std::errc() || parsed.ptr != end || !std::isfinite(value)) return std::nullopt;
+    if (text.empty() || parsed.ec != std::errc() || parsed.ptr != end || !std::isfinite(value)) {
+        return std::nullopt;
+    }
     return value;
 }
 
@@ -225,7 +228,9 @@ int setSetting(JsonPreferencesStore& store, const Setting& setting, CommandArgs 
         case SettingKind::seconds: {
             if (values.size() != 1) return usageError(key + " takes one value, a number of seconds");
             auto seconds = parseSeconds(values[0]);
-            if (!seconds) return usageError(key + " is a decimal number of seconds such as 1.5, not '" + values[0] + "'");
+            if (!seconds) {
+                return usageError(key + " is a number of seconds such as 1.5, not '" + values[0] + "'");
+            }
             const double stored = SettingsStore::clampPauseSeconds(*seconds);
             if (!store.setDouble(setting.key, stored)) return writeFailed(store);
             if (stored != *seconds) {
@@ -238,13 +243,14 @@ int setSetting(JsonPreferencesStore& store, const Setting& setting, CommandArgs 
             std::vector<std::string> identifiers;
             for (std::size_t i = 0; i < values.size(); ++i) {
                 const std::string& identifier = values[i];
-                if (identifier.empty()) return usageError("identifier " + std::to_string(i + 1) + " is empty");
+                const std::string which = "identifier " + std::to_string(i + 1);
+                if (identifier.empty()) return usageError(which + " is empty");
                 if (!is_valid_utf8(identifier)) {
-                    return usageError("identifier " + std::to_string(i + 1) + " is not valid UTF-8");
+                    return usageError(which + " is not valid UTF-8");
                 }
                 for (char c : identifier) {
                     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-                        return usageError("identifier " + std::to_string(i + 1) + " holds a control character");
+                        return usageError(which + " holds a control character");
                     }
                 }
                 bool seen = false;
@@ -274,7 +280,8 @@ int runSettings(CommandArgs args) {
 
     if (!path) path = JsonPreferencesStore::defaultPath();
     if (!path) {
-        std::cerr << "tolva settings: no home folder is known (HOME and XDG_CONFIG_HOME are unset); use --file\n";
+        std::cerr
+            << "tolva settings: no home folder is known (HOME and XDG_CONFIG_HOME are unset); use --file\n";
         return kFileError;
     }
 

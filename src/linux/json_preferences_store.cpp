@@ -161,7 +161,8 @@ struct JsonPreferencesStore::State {
                 document = std::move(parsed);
                 return;
             }
-            unusableReason = parsed.is_discarded() ? "it is not valid JSON" : "it does not hold a JSON object";
+            unusableReason =
+                parsed.is_discarded() ? "it is not valid JSON" : "it does not hold a JSON object";
         } else {
             refused = read.status == PrivateFileStatus::refused;
             unusableReason = read.reason;
@@ -265,8 +266,8 @@ std::optional<std::string> JsonPreferencesStore::defaultPath() {
             std::vector<char> buffer(16384);
             passwd entry{};
             passwd* found = nullptr;
-            if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-                found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+            if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+                found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/') {
                 home = found->pw_dir;
             }
         }

@@ -38,7 +38,9 @@ private:
     int fd_;
 };
 
-std::string describe(const std::string& path, std::string_view what) { return path + ": " + std::string(what); }
+std::string describe(const std::string& path, std::string_view what) {
+    return path + ": " + std::string(what);
+}
 
 std::string describeErrno(const std::string& path, int error) { return describe(path, std::strerror(error)); }
 

@@ -6,7 +6,6 @@ using platform::PrivateFileStatus;
 
 platform::PrivateFileRead MemoryPrivateFiles::read(const std::string& path) {
     std::lock_guard lock(mutex_);
-    if (foreign_.count(path) != 0) return {PrivateFileStatus::refused, {}, path + ": is owned by another user"};
     if (failing_) return {PrivateFileStatus::failed, {}, path + ": input/output error"};
     auto found = files_.find(path);
     if (found == files_.end()) return {PrivateFileStatus::missing, {}, {}};
@@ -15,7 +14,6 @@ platform::PrivateFileRead MemoryPrivateFiles::read(const std::string& path) {
 
 platform::PrivateFileAppend MemoryPrivateFiles::append(const std::string& path, std::string_view data) {
     std::lock_guard lock(mutex_);
-    if (foreign_.count(path) != 0) return {PrivateFileStatus::refused, 0, path + ": is owned by another user"};
     if (failing_) return {PrivateFileStatus::failed, 0, path + ": no space left on device"};
     std::string& file = files_[path];
     file.append(data);
@@ -24,7 +22,6 @@ platform::PrivateFileAppend MemoryPrivateFiles::append(const std::string& path, 
 
 platform::PrivateFileReplace MemoryPrivateFiles::replace(const std::string& path, std::string_view data) {
     std::lock_guard lock(mutex_);
-    if (foreign_.count(path) != 0) return {PrivateFileStatus::refused, path + ": is owned by another user"};
     if (failing_) return {PrivateFileStatus::failed, path + ": no space left on device"};
     files_[path] = std::string(data);
     return {PrivateFileStatus::ok, {}};
@@ -35,11 +32,6 @@ std::optional<std::string> MemoryPrivateFiles::contents(const std::string& path)
     auto found = files_.find(path);
     if (found == files_.end()) return std::nullopt;
     return found->second;
-}
-
-void MemoryPrivateFiles::markForeign(const std::string& path) {
-    std::lock_guard lock(mutex_);
-    foreign_.insert(path);
 }
 
 void MemoryPrivateFiles::setFailing(bool failing) {

@@ -3,7 +3,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -12,8 +11,7 @@
 namespace tolva::sim {
 
 // Private files held in memory, for the simulated desktop and tests: the diagnostic files of a
-// simulated run never reach the real temporary folder. Paths can be marked as taken by someone
-// else (a planted link or another user's file) so that the refusals can be exercised.
+// simulated run never reach the real temporary folder.
 class MemoryPrivateFiles final : public platform::PrivateFiles {
 public:
     platform::PrivateFileRead read(const std::string& path) override;
@@ -22,15 +20,12 @@ public:
 
     // The contents at the path, or nothing.
     std::optional<std::string> contents(const std::string& path) const;
-    // From now on every operation on the path is refused.
-    void markForeign(const std::string& path);
     // While set, every operation fails as on a full disk.
     void setFailing(bool failing);
 
 private:
     mutable std::mutex mutex_;
     std::map<std::string, std::string> files_;
-    std::set<std::string> foreign_;
     bool failing_ = false;
 };
 

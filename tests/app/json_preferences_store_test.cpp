@@ -24,7 +24,8 @@ using tolva::platform::PreferenceValue;
 
 std::vector<std::string> entriesOf(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -112,7 +113,8 @@ TEST_F(JsonPreferencesStoreTest, ValuesKeepTheirKindsAcrossStores) {
         EXPECT_TRUE(store.set("whole", PreferenceValue::integer(-7)));
         EXPECT_TRUE(store.set("text", PreferenceValue::text("中文 \"quoted\"")));
         EXPECT_TRUE(store.setStringArray("tolva.excludedBundleIDs", {"com.a", "com.b"}));
-        EXPECT_TRUE(store.set("mixed", PreferenceValue::array({PreferenceValue::boolean(true), PreferenceValue::real(0.5)})));
+        EXPECT_TRUE(store.set(
+            "mixed", PreferenceValue::array({PreferenceValue::boolean(true), PreferenceValue::real(0.5)})));
     }
     EXPECT_EQ(permissionsOf(path), 0600u);
     EXPECT_EQ(permissionsOf(folder.file("config/tolva")), 0700u);
