@@ -31,16 +31,19 @@ $XDG_CONFIG_HOME/tolva/settings.json (by default ~/.config/tolva/settings.json),
 or the file given with --file. A running Tolva sees a change at its next key.
 
 Keys, kinds and defaults:
-  tolva.autoConvert             flag     true   convert a Zhuyin run on two spaces
-  tolva.pauseOnIdle             flag     false  also convert after a pause in typing
-  tolva.pauseSeconds            seconds  0.7    length of that pause, at least 0.5
-  tolva.switchToChineseIME      flag     true   switch to a Chinese input method
-                                                after a conversion
-  tolva.excludedBundleIDs       list     []     applications in which keystrokes
-                                                are left alone
-  tolva.didPromptAccessibility  flag     false  the accessibility permission has
-                                                been asked for once
-  tolva.didBootstrapLoginItem   flag     false  the login item has been set up once
+  tolva.autoConvert            flag     true   convert a Zhuyin run on two
+                                               spaces
+  tolva.pauseOnIdle            flag     false  also convert after a pause
+  tolva.pauseSeconds           seconds  0.7    length of that pause, at
+                                               least 0.5
+  tolva.switchToChineseIME     flag     true   switch to a Chinese input
+                                               method after a conversion
+  tolva.excludedBundleIDs      list     []     applications in which
+                                               keystrokes are left alone
+  tolva.didPromptAccessibility flag     false  the accessibility permission
+                                               has been asked for once
+  tolva.didBootstrapLoginItem  flag     false  the login item has been set
+                                               up once
 
 list         prints one line per key, in the order above: KEY=VALUE
 get KEY      prints VALUE alone
@@ -65,7 +68,7 @@ before the first change replaces it; both are reported on standard error.
 
   $ tolva settings set tolva.pauseOnIdle true
   $ tolva settings set tolva.pauseSeconds 1.5
-  $ tolva settings set tolva.excludedBundleIDs org.gnu.emacs com.example.Terminal
+  $ tolva settings set tolva.excludedBundleIDs org.gnu.emacs com.example.Term
   $ tolva settings get tolva.pauseSeconds
   1.5
 )";
