@@ -69,7 +69,10 @@ void BM_AnalyzeZhuyin180(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(engine.analyze(zhuyin_buffer));
 }
 
-BENCHMARK(BM_ReplacementDoubleSpace)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReplacementDoubleSpace)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReplacementMixed180)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReplacementZhuyin180)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Analyze180)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);

@@ -20,9 +20,9 @@ constexpr std::int32_t no_segments = 1'000'000'000;
 
 // Best path found so far to one position between characters.
 struct Cell {
-    std::int32_t best = -1;            // characters covered; -1 = no path yet
-    std::int32_t segs = no_segments;   // syllables used
-    std::int64_t back = -1;            // position the path came from
+    std::int32_t best = -1;           // characters covered; -1 = no path yet
+    std::int32_t segs = no_segments;  // syllables used
+    std::int64_t back = -1;           // position the path came from
     Step step = Step::none;
 
     // Writes the candidate only when it improves the cell; ties keep the earlier path.

@@ -25,8 +25,8 @@ bool share_at_least(std::size_t part, std::size_t whole, std::size_t numerator, 
 
 // Keys a typist presses on a US keyboard: letters, digits and ' , . / ; [ ].
 bool is_typed_key(char32_t c) {
-    return unicode::is_ascii_letter(c) || unicode::is_ascii_digit(c) || c == U'\'' || c == U',' || c == U'.' ||
-           c == U'/' || c == U';' || c == U'[' || c == U']';
+    return unicode::is_ascii_letter(c) || unicode::is_ascii_digit(c) || c == U'\'' || c == U',' ||
+           c == U'.' || c == U'/' || c == U';' || c == U'[' || c == U']';
 }
 
 // Characters as UTF-8 with the byte offset of each, so that any window is a view.
@@ -113,8 +113,9 @@ bool Engine::output_is_reasonable(std::string_view input, std::string_view outpu
     }
 
     std::size_t covered = 0;
-    walk_words(text, k, max_word_len, word_totals, min_known_word,
-               [&](std::size_t length) { covered += length; }, [](std::size_t) { return true; });
+    walk_words(
+        text, k, max_word_len, word_totals, min_known_word, [&](std::size_t length) { covered += length; },
+        [](std::size_t) { return true; });
     if (share_at_least(covered, k, 2, 5)) return true;
 
     std::size_t pairs = 0;
@@ -132,8 +133,11 @@ bool Engine::has_solid_word_with_common_singles(std::span<const char32_t> chars)
     const Utf8Windows text(chars);
     bool solid = false;
     return walk_words(
-               text, chars.size(), max_word_len, word_totals, min_solid_word, [&](std::size_t) { solid = true; },
-               [&](std::size_t pos) { return total_of(word_totals, text.window(pos, 1)) >= min_common_single; }) &&
+               text, chars.size(), max_word_len, word_totals, min_solid_word,
+               [&](std::size_t) { solid = true; },
+               [&](std::size_t pos) {
+                   return total_of(word_totals, text.window(pos, 1)) >= min_common_single;
+               }) &&
            solid;
 }
 

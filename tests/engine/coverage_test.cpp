@@ -37,31 +37,25 @@ TEST_P(CoverTest, SegmentsLikeTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, CoverTest,
-    ::testing::Values(
-        CoverCase{"", 0, 0, {}},
-        CoverCase{"su3cl3", 6, 2, {{0, 6}}},
-        CoverCase{"5j/", 3, 1, {{0, 3}}},
-        CoverCase{"2u04sl3", 7, 2, {{0, 7}}},
-        // Spaces join syllables into one run; leading and trailing ones stay outside it.
-        CoverCase{"su3 cl3", 6, 2, {{0, 7}}},
-        CoverCase{"su3   cl3", 6, 2, {{0, 9}}},
-        CoverCase{" su3 ", 3, 1, {{1, 4}}},
-        // Any other whitespace, an uncovered key or a non-key ends a run.
-        CoverCase{"su3\tcl3", 6, 2, {{0, 3}, {4, 7}}},
-        CoverCase{"su3\u00a0cl3", 6, 2, {{0, 3}, {4, 7}}},
-        CoverCase{"su3;cl3", 6, 2, {{0, 3}, {4, 7}}},
-        CoverCase{"su3!cl3", 6, 2, {{0, 3}, {4, 7}}},
-        // A covered comma keeps the run together.
-        CoverCase{"su3,cl3", 7, 3, {{0, 7}}},
-        // Uncovered keys are skipped.
-        CoverCase{"xsu3x", 3, 1, {{1, 4}}},
-        CoverCase{"-;x", 0, 0, {}},
-        // Positions count scalar values, not bytes.
-        CoverCase{"中文su3", 3, 1, {{2, 5}}},
-        CoverCase{"𠀀 su3 cl3", 6, 2, {{2, 9}}},
-        CoverCase{"中文。", 0, 0, {}},
-        // Upper case is not a key: the caller lower-cases first.
-        CoverCase{"SU3", 0, 0, {}}));
+    ::testing::Values(CoverCase{"", 0, 0, {}}, CoverCase{"su3cl3", 6, 2, {{0, 6}}},
+                      CoverCase{"5j/", 3, 1, {{0, 3}}}, CoverCase{"2u04sl3", 7, 2, {{0, 7}}},
+                      // Spaces join syllables into one run; leading and trailing ones stay outside it.
+                      CoverCase{"su3 cl3", 6, 2, {{0, 7}}}, CoverCase{"su3   cl3", 6, 2, {{0, 9}}},
+                      CoverCase{" su3 ", 3, 1, {{1, 4}}},
+                      // Any other whitespace, an uncovered key or a non-key ends a run.
+                      CoverCase{"su3\tcl3", 6, 2, {{0, 3}, {4, 7}}},
+                      CoverCase{"su3\u00a0cl3", 6, 2, {{0, 3}, {4, 7}}},
+                      CoverCase{"su3;cl3", 6, 2, {{0, 3}, {4, 7}}},
+                      CoverCase{"su3!cl3", 6, 2, {{0, 3}, {4, 7}}},
+                      // A covered comma keeps the run together.
+                      CoverCase{"su3,cl3", 7, 3, {{0, 7}}},
+                      // Uncovered keys are skipped.
+                      CoverCase{"xsu3x", 3, 1, {{1, 4}}}, CoverCase{"-;x", 0, 0, {}},
+                      // Positions count scalar values, not bytes.
+                      CoverCase{"中文su3", 3, 1, {{2, 5}}}, CoverCase{"𠀀 su3 cl3", 6, 2, {{2, 9}}},
+                      CoverCase{"中文。", 0, 0, {}},
+                      // Upper case is not a key: the caller lower-cases first.
+                      CoverCase{"SU3", 0, 0, {}}));
 
 TEST(Cover, PrefersMostCoveredThenFewestSyllables) {
     const Engine engine = syllable_engine({"abc", "ab", "cd", "a", "b", "c", "d"});
@@ -123,16 +117,15 @@ TEST_P(AnalyzeTest, ReportsCoverageOfKeyCharacters) {
     EXPECT_NEAR(analysis.probability, 0.95, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, AnalyzeTest,
-    ::testing::Values(AnalyzeCase{"", 0.0, 0}, AnalyzeCase{"su3cl3", 1.0, 2},
-                      // Upper case analyses like lower case.
-                      AnalyzeCase{"SU3", 1.0, 1}, AnalyzeCase{"Su3 CL3", 1.0, 2},
-                      // Uncovered keys lower the share; non-keys do not count.
-                      AnalyzeCase{"su3x", 0.75, 1}, AnalyzeCase{"su3!!", 1.0, 1},
-                      AnalyzeCase{"2u04x", 0.8, 1},
-                      // No key characters at all.
-                      AnalyzeCase{"中文。 !", 0.0, 0}, AnalyzeCase{"   ", 0.0, 0}));
+INSTANTIATE_TEST_SUITE_P(Texts, AnalyzeTest,
+                         ::testing::Values(AnalyzeCase{"", 0.0, 0}, AnalyzeCase{"su3cl3", 1.0, 2},
+                                           // Upper case analyses like lower case.
+                                           AnalyzeCase{"SU3", 1.0, 1}, AnalyzeCase{"Su3 CL3", 1.0, 2},
+                                           // Uncovered keys lower the share; non-keys do not count.
+                                           AnalyzeCase{"su3x", 0.75, 1}, AnalyzeCase{"su3!!", 1.0, 1},
+                                           AnalyzeCase{"2u04x", 0.8, 1},
+                                           // No key characters at all.
+                                           AnalyzeCase{"中文。 !", 0.0, 0}, AnalyzeCase{"   ", 0.0, 0}));
 
 struct HoldCase {
     double probability;
@@ -152,11 +145,11 @@ TEST_P(ShouldHoldTest, NeedsBothThresholds) {
 
 INSTANTIATE_TEST_SUITE_P(Verdicts, ShouldHoldTest,
                          ::testing::Values(HoldCase{0.95, "su3cl3", true},
-                                           HoldCase{0.95, "2u04x", true},   // coverage exactly 0.8
-                                           HoldCase{0.95, "su3x", false},   // coverage 0.75
-                                           HoldCase{0.95, "中文", false},   // no keys: coverage 0
+                                           HoldCase{0.95, "2u04x", true},  // coverage exactly 0.8
+                                           HoldCase{0.95, "su3x", false},  // coverage 0.75
+                                           HoldCase{0.95, "中文", false},  // no keys: coverage 0
                                            HoldCase{0.85, "su3cl3", false},
-                                           HoldCase{0.999, "", false},      // the empty text is never held
+                                           HoldCase{0.999, "", false},  // the empty text is never held
                                            HoldCase{0.999, "SU3CL3", true}));
 
 TEST(ShippedResources, CoverAndHoldOnTheShippedLexicon) {
@@ -166,8 +159,7 @@ TEST(ShippedResources, CoverAndHoldOnTheShippedLexicon) {
 
     for (const CoverCase& c : {CoverCase{"su3cl3", 6, 2, {{0, 6}}}, CoverCase{"su3 cl3", 6, 2, {{0, 7}}},
                                CoverCase{"5j/", 3, 1, {{0, 3}}}, CoverCase{"2u04sl3", 7, 2, {{0, 7}}},
-                               CoverCase{"abc", 3, 3, {{0, 3}}},
-                               CoverCase{"su3, cl3", 7, 3, {{0, 8}}}}) {
+                               CoverCase{"abc", 3, 3, {{0, 3}}}, CoverCase{"su3, cl3", 7, 3, {{0, 8}}}}) {
         const Cover cover = engine->cover(unicode::decode(c.text));
         EXPECT_EQ(cover.covered, c.covered) << c.text;
         EXPECT_EQ(cover.syllables, c.syllables) << c.text;

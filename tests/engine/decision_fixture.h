@@ -37,7 +37,8 @@ inline std::string english_marker_detector(std::string_view markers) {
         counts += std::string("\"") + marker + "\":1000000";
     }
     return "{\"order\":4,\"backoff\":0.4,\"bias\":10,\"z_uni_total\":1000000,\"e_uni_total\":1000000,"
-           "\"z\":{},\"e\":{" + counts + "},\"ctx_z\":{},\"ctx_e\":{}}";
+           "\"z\":{},\"e\":{" +
+           counts + "},\"ctx_z\":{},\"ctx_e\":{}}";
 }
 
 // Lexicon text: a TOTAL header, optional extra header lines, then `entries`

@@ -33,8 +33,8 @@ constexpr std::string_view fixture_words = "hello\nworld\ndon\n";
 // The whole-text tests use a detector that calls everything Zhuyin; the run tests one
 // that calls any text holding "!" or ";" English.
 const Engine& zhuyin_engine() {
-    static const Engine engine =
-        testing::build_engine(testing::lexicon_text(fixture_entries), testing::always_zhuyin(), fixture_words);
+    static const Engine engine = testing::build_engine(testing::lexicon_text(fixture_entries),
+                                                       testing::always_zhuyin(), fixture_words);
     return engine;
 }
 
@@ -58,16 +58,17 @@ TEST_P(ReplacementTest, PlansTheBuffer) {
     EXPECT_EQ(zhuyin_engine().replacement(c.text), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WholeText, ReplacementTest,
-    ::testing::Values(
-        // The buffer after the first of two spaces; the search drops the space.
-        ReplacementCase{"su3cl3 ", "你好"}, ReplacementCase{"su3cl3", "你好"},
-        ReplacementCase{"su3 cl3 ", "你好"}, ReplacementCase{"5j/jp6su3cl3 ", "中文你好"},
-        // A capital protects its token.
-        ReplacementCase{"Su3cl3 ", std::nullopt}, ReplacementCase{"su3 Cl3 ", std::nullopt},
-        // One syllable is not enough for the whole text.
-        ReplacementCase{"su3 ", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(WholeText, ReplacementTest,
+                         ::testing::Values(
+                             // The buffer after the first of two spaces; the search drops the space.
+                             ReplacementCase{"su3cl3 ", "你好"}, ReplacementCase{"su3cl3", "你好"},
+                             ReplacementCase{"su3 cl3 ", "你好"},
+                             ReplacementCase{"5j/jp6su3cl3 ", "中文你好"},
+                             // A capital protects its token.
+                             ReplacementCase{"Su3cl3 ", std::nullopt},
+                             ReplacementCase{"su3 Cl3 ", std::nullopt},
+                             // One syllable is not enough for the whole text.
+                             ReplacementCase{"su3 ", std::nullopt}));
 
 INSTANTIATE_TEST_SUITE_P(
     NothingToConvert, ReplacementTest,
@@ -99,17 +100,18 @@ TEST_P(RunReplacementTest, ConvertsRunsThatLookLikeZhuyin) {
     EXPECT_EQ(marker_engine().replacement(c.text), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, RunReplacementTest,
-    ::testing::Values(ReplacementCase{"su3cl3su3cl3su3!", "你好你好你!"},
-                      ReplacementCase{"su3cl3su3cl3su3!5j/jp65j/jp65j/", "你好你好你!中文中文中"},
-                      // A run needs 5 syllables of its own.
-                      ReplacementCase{"su3cl3su3cl3!", std::nullopt},
-                      ReplacementCase{"su3cl3su3cl3su3!su3cl3", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Runs, RunReplacementTest,
+                         ::testing::Values(ReplacementCase{"su3cl3su3cl3su3!", "你好你好你!"},
+                                           ReplacementCase{"su3cl3su3cl3su3!5j/jp65j/jp65j/",
+                                                           "你好你好你!中文中文中"},
+                                           // A run needs 5 syllables of its own.
+                                           ReplacementCase{"su3cl3su3cl3!", std::nullopt},
+                                           ReplacementCase{"su3cl3su3cl3su3!su3cl3", std::nullopt}));
 
 TEST(RenderBody, RunsAreReplacedFromTheLastSoEarlierRangesStayValid) {
     const Engine& engine = marker_engine();
-    EXPECT_EQ(engine.render_body("su3cl3su3cl3su3!5j/jp65j/jp65j/!su3cl3", false), "你好你好你!中文中文中!su3cl3");
+    EXPECT_EQ(engine.render_body("su3cl3su3cl3su3!5j/jp65j/jp65j/!su3cl3", false),
+              "你好你好你!中文中文中!su3cl3");
     // Text outside the runs stays as typed, capitals included.
     EXPECT_EQ(engine.render_body("X!su3cl3su3cl3su3!X", false), "X!你好你好你!X");
     // A run whose own text looks like English (it holds ";") is left alone.
@@ -139,7 +141,8 @@ TEST(RenderBody, LowerCasingThatChangesTheLengthLeavesTheTextAlone) {
 TEST(RenderBody, NeedsCoverageAndZhuyin) {
     // q, w, e have no syllable: 6 of 9 keys covered is below 0.8, and the single run is too short.
     EXPECT_EQ(zhuyin_engine().render_body("su3cl3qwe", false), "su3cl3qwe");
-    const Engine english = testing::build_engine(testing::lexicon_text(fixture_entries), testing::never_zhuyin());
+    const Engine english =
+        testing::build_engine(testing::lexicon_text(fixture_entries), testing::never_zhuyin());
     EXPECT_EQ(english.render_body("su3cl3", false), "su3cl3");
     EXPECT_EQ(english.render_body("su3cl3su3cl3su3", false), "su3cl3su3cl3su3");
 }
@@ -156,12 +159,12 @@ TEST_P(RenderSegmentTest, KeepsSurroundingWhitespace) {
     EXPECT_EQ(zhuyin_engine().render_segment(c.chars), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stretches, RenderSegmentTest,
-    ::testing::Values(SegmentCase{U"", ""}, SegmentCase{U"  ", "  "}, SegmentCase{U" 。, ", " 。, "},
-                      SegmentCase{U" su3cl3su3cl3 ", " su3cl3su3cl3 "},
-                      SegmentCase{U"\u3000 su3cl3su3cl3su3\t", "\u3000 你好你好你\t"},
-                      SegmentCase{U"su3cl3 5j/jp6su3", "你好中文你"}));
+INSTANTIATE_TEST_SUITE_P(Stretches, RenderSegmentTest,
+                         ::testing::Values(SegmentCase{U"", ""}, SegmentCase{U"  ", "  "},
+                                           SegmentCase{U" 。, ", " 。, "},
+                                           SegmentCase{U" su3cl3su3cl3 ", " su3cl3su3cl3 "},
+                                           SegmentCase{U"\u3000 su3cl3su3cl3su3\t", "\u3000 你好你好你\t"},
+                                           SegmentCase{U"su3cl3 5j/jp6su3", "你好中文你"}));
 
 TEST(Replacement, TyposOnlyFromFourSyllablesOfAWholeText) {
     // x is a neighbour of c: "su3xl3" is 你好 with one substituted key.
