@@ -139,12 +139,19 @@ TEST(RenderBody, LowerCasingThatChangesTheLengthLeavesTheTextAlone) {
 }
 
 TEST(RenderBody, NeedsCoverageAndZhuyin) {
-    // q, w, e have no syllable: 6 of 9 keys covered is below 0.8, and the single run is too short.
+    // q, w, e have no syllable. 12 of 15 keys covered is enough for the whole text; 6 of 8 is
+    // not, and then the single run is too short.
+    EXPECT_NE(zhuyin_engine().render_body("su3cl3su3cl3qwe", false), "su3cl3su3cl3qwe");
+    EXPECT_EQ(zhuyin_engine().render_body("su3cl3qw", false), "su3cl3qw");
     EXPECT_EQ(zhuyin_engine().render_body("su3cl3qwe", false), "su3cl3qwe");
-    const Engine english =
-        testing::build_engine(testing::lexicon_text(fixture_entries), testing::never_zhuyin());
-    EXPECT_EQ(english.render_body("su3cl3", false), "su3cl3");
-    EXPECT_EQ(english.render_body("su3cl3su3cl3su3", false), "su3cl3su3cl3su3");
+
+    const auto engine_with = [](double probability) {
+        return testing::build_engine(testing::lexicon_text(fixture_entries),
+                                     testing::detector_with_probability(probability));
+    };
+    EXPECT_EQ(engine_with(0.95).render_body("su3cl3", false), "你好");
+    EXPECT_EQ(engine_with(0.85).render_body("su3cl3", false), "su3cl3");
+    EXPECT_EQ(engine_with(0.85).render_body("su3cl3su3cl3su3", false), "su3cl3su3cl3su3");
 }
 
 struct SegmentCase {
