@@ -31,6 +31,7 @@ public:
     platform::DesktopServices services();
 
     SimClock& clock() { return clock_; }
+    const SimClock& clock() const { return clock_; }
     SimMainQueue& mainQueue() { return mainQueue_; }
     SimWorkspace& workspace() { return workspace_; }
     SimEventTaps& eventTaps() { return eventTaps_; }
