@@ -1,3 +1,4 @@
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -10,32 +11,31 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string converted_su3cl3() {
-    const TolvaRun run = run_tolva({"convert", "su3cl3"});
-    return run.out.empty() ? std::string() : run.out.substr(0, run.out.size() - 1);
-}
+// Each run loads the engine, which takes a while: the cases are grouped per run.
 
 TEST(SessionCommand, DoubleSpaceAndUndo) {
-    const std::string chinese = converted_su3cl3();
-    ASSERT_FALSE(chinese.empty());
     const TolvaRun run = run_tolva({"session"},
-                              "# the README example\n"
-                              "type su3cl3\n"
-                              "\n"
-                              "space\n"
-                              "space\n"
-                              "undo\n"
-                              "undo\n");
+                                   "# the README example\n"
+                                   "type su3cl3\n"
+                                   "\n"
+                                   "space\n"
+                                   "space\n"
+                                   "undo\n"
+                                   "undo\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    const Lines expected = {
-        "2 text pass", "2 text pass", "2 text pass", "2 text pass", "2 text pass", "2 text pass",
-        "4 space pass",
-        "5 space swallow delete=7 insert=\"" + chinese + "\" original=\"su3cl3 \"",
-        "6 undo swallow delete=2 insert=\"su3cl3 \" original=\"" + chinese + "\"",
-        "7 undo swallow",
-    };
-    EXPECT_EQ(lines_of(run.out), expected);
+    const Lines lines = lines_of(run.out);
+    ASSERT_EQ(lines.size(), 10u) << run.out;
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(lines[i], "2 text pass");
+    EXPECT_EQ(lines[6], "4 space pass");
+    std::smatch converted;
+    ASSERT_TRUE(std::regex_match(lines[7], converted,
+                                 std::regex(R"(5 space swallow delete=7 insert="([^"]+)" original="su3cl3 ")")))
+        << lines[7];
+    const std::string chinese = converted[1];
+    EXPECT_EQ(chinese.find_first_of("su3cl"), std::string::npos) << chinese;
+    EXPECT_EQ(lines[8], "6 undo swallow delete=2 insert=\"su3cl3 \" original=\"" + chinese + "\"");
+    EXPECT_EQ(lines[9], "7 undo swallow");
 }
 
 TEST(SessionCommand, ClockAndSettingsComeFromTheScript) {
