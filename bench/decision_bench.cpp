@@ -64,6 +64,19 @@ void BM_Analyze180(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(engine.analyze(mixed_buffer));
 }
 
+// The two halves of analyze, to show where its time goes.
+void BM_Cover180(benchmark::State& state) {
+    const Engine& engine = shipped_engine();
+    const std::u32string lower =
+        tolva::engine::unicode::to_lower(tolva::engine::unicode::decode(mixed_buffer));
+    for (auto _ : state) benchmark::DoNotOptimize(engine.cover(lower));
+}
+
+void BM_ZhuyinProbability180(benchmark::State& state) {
+    const Engine& engine = shipped_engine();
+    for (auto _ : state) benchmark::DoNotOptimize(engine.detector.zhuyin_probability(mixed_buffer));
+}
+
 void BM_AnalyzeZhuyin180(benchmark::State& state) {
     const Engine& engine = shipped_engine();
     for (auto _ : state) benchmark::DoNotOptimize(engine.analyze(zhuyin_buffer));
@@ -76,6 +89,8 @@ BENCHMARK(BM_ReplacementDoubleSpace)
 BENCHMARK(BM_ReplacementMixed180)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReplacementZhuyin180)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Analyze180)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Cover180)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ZhuyinProbability180)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AnalyzeZhuyin180)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
