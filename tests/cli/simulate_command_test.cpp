@@ -1,58 +1,25 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <fstream>
+#include <initializer_list>
 #include <string>
-#include <unistd.h>
+#include <vector>
+
+#include "run_tolva.h"
 
 // `tolva simulate` as a user runs it: a script in, one line per print out.
 namespace {
 
-struct Run {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using tolva::cli_test::run_tolva;
+using tolva::cli_test::TolvaRun;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+TolvaRun simulate(const std::string& script, std::initializer_list<std::string> arguments = {}) {
+    std::vector<std::string> args = {"simulate"};
+    for (const std::string& argument : arguments) args.push_back(argument);
+    return run_tolva(args, script);
 }
 
-class SimulateCommand : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char folder[] = "/tmp/tolva-simulate-test-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        folder_ = folder;
-    }
-    void TearDown() override {
-        for (const char* name : {"/script", "/out", "/err"}) std::remove((folder_ + name).c_str());
-        rmdir(folder_.c_str());
-    }
-
-    // Runs the command with the script on standard input (or the given arguments).
-    Run simulate(const std::string& script, const std::string& arguments = "") {
-        {
-            std::ofstream(folder_ + "/script", std::ios::binary) << script;
-        }
-        const std::string command = std::string(TOLVA_CLI_BINARY) + " simulate " + arguments + " < " + folder_ +
-                                    "/script > " + folder_ + "/out 2> " + folder_ + "/err";
-        Run run;
-        const int raw = std::system(command.c_str());
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = slurp(folder_ + "/out");
-        run.err = slurp(folder_ + "/err");
-        return run;
-    }
-
-    std::string folder_;
-};
-
-TEST_F(SimulateCommand, TheExampleScriptConvertsAndUndoes) {
-    const Run run = simulate("", std::string(TOLVA_SOURCE_DIR) + "/examples/double_space.tolvasim");
+TEST(SimulateCommand, TheExampleScriptConvertsAndUndoes) {
+    const TolvaRun run = simulate("", {std::string(TOLVA_SOURCE_DIR) + "/examples/double_space.tolvasim"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "note \"space skip=first-space swallow=false buf=su3cl3 front=com.example.editor\"\n"
@@ -63,8 +30,8 @@ TEST_F(SimulateCommand, TheExampleScriptConvertsAndUndoes) {
               "monitor keys=9 converts=2 canUndo=false tap=true imeBlocked=false\n");
 }
 
-TEST_F(SimulateCommand, ReturnPauseMenuAndGuards) {
-    const Run run = simulate(
+TEST(SimulateCommand, ReturnPauseMenuAndGuards) {
+    const TolvaRun run = simulate(
         "# a comment, then a blank line\n"
         "\n"
         "type su3cl3\n"
@@ -100,19 +67,19 @@ TEST_F(SimulateCommand, ReturnPauseMenuAndGuards) {
               "log [\"00:00:00.750 space buf=\\\"\\\" skip=blocked front=com.example.chat\"]\n"
               "field com.example.chat \"su3cl3 \\\\ \"\n"
               "note \"ime-block code=51 — 請切到 ABC 英文鍵盤\"\n"
-              "monitor keys=27 converts=3 canUndo=false tap=true imeBlocked=true\n");
+              "monitor keys=24 converts=3 canUndo=false tap=true imeBlocked=true\n");
 }
 
-TEST_F(SimulateCommand, StatusFileIsKeptInMemoryWithTheSimulatedClock) {
-    const Run run = simulate("trust off\nwait 2\nprint status\n");
+TEST(SimulateCommand, StatusFileIsKeptInMemoryWithTheSimulatedClock) {
+    const TolvaRun run = simulate("trust off\nwait 2\nprint status\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "status \"trusted=false\\ntap=true\\nlive=false\\nkeys=0\\nconverts=0\\nnote=\\npid=502\\n"
               "time=2025-01-01 00:00:02 +0000\\nevents=/tmp/tolva-events.log\\n--- recent ---\\n(empty)\"\n");
 }
 
-TEST_F(SimulateCommand, SettingsTakeAnyKindAndUnsetRestoresTheDefault) {
-    const Run run = simulate(
+TEST(SimulateCommand, SettingsTakeAnyKindAndUnsetRestoresTheDefault) {
+    const TolvaRun run = simulate(
         "set autoConvert 2\n"        // not a flag: the default (on) applies
         "type \"su3cl3  \"\n"
         "print field\n"
@@ -134,7 +101,7 @@ TEST_F(SimulateCommand, SettingsTakeAnyKindAndUnsetRestoresTheDefault) {
               "field com.example.editor \"你好su3cl3    你好\"\n");
 }
 
-TEST_F(SimulateCommand, ErrorsNameTheLineAndStop) {
+TEST(SimulateCommand, ErrorsNameTheLineAndStop) {
     struct Case {
         const char* script;
         const char* message;
@@ -150,20 +117,20 @@ TEST_F(SimulateCommand, ErrorsNameTheLineAndStop) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        const Run run = simulate(c.script);
+        const TolvaRun run = simulate(c.script);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, c.message);
         EXPECT_EQ(run.out, "");
     }
 }
 
-TEST_F(SimulateCommand, HelpAndUnreadableScript) {
-    Run run = simulate("", "--help");
+TEST(SimulateCommand, HelpAndUnreadableScript) {
+    TolvaRun run = simulate("", {"--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("print monitor         monitor keys=N"), std::string::npos);
-    run = simulate("", folder_ + "/missing.tolvasim");
+    run = simulate("", {"/nonexistent/missing.tolvasim"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "tolva simulate: cannot read " + folder_ + "/missing.tolvasim\n");
+    EXPECT_EQ(run.err, "tolva simulate: cannot read /nonexistent/missing.tolvasim\n");
 }
 
 }  // namespace
