@@ -181,7 +181,15 @@ EventMonitor::Disposition EventMonitor::returnStep(const platform::Event& event,
     // The Return must reach the application after the replacement: it is
     // swallowed here and a marked copy is posted behind the edit.
     std::unique_ptr<platform::Event> copy = desktop_.eventTaps.copyEvent(event);
-    if (!copy) return Disposition::pass;
+    if (!copy) {
+        // The conversion is dropped, so the session must not offer to undo
+        // it: an undo would delete text the user typed. An input that is not
+        // accepted makes the session forget its record.
+        ConvertSettings forget = settings;
+        forget.acceptsInput = false;
+        feed(Input::boundary(), forget);
+        return Disposition::pass;
+    }
     apply(result);
     copy->setUserData(kSelfEventMarker);
     post(*copy);

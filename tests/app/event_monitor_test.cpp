@@ -152,6 +152,11 @@ TEST_F(EventMonitorTest, ReturnThatCannotBeCopiedPassesWithoutTheReplacement) {
     EXPECT_EQ(monitor->converts(), 0);
     // The session did convert (and logged so); only the typing was dropped.
     EXPECT_EQ(lastLog(), "00:00:00.000 return buf=\"su3cl3\" ok -> 你好 front=com.example.notes");
+    // Nothing was typed, so there is nothing to undo: an undo here would
+    // delete the line feed and the 3 and type the keys again.
+    EXPECT_FALSE(monitor->canUndo());
+    press(KeyCode::z, Flag::control | Flag::option);
+    EXPECT_EQ(field(), "su3cl3\n");
 }
 
 TEST_F(EventMonitorTest, ManualConvertHotkey) {
