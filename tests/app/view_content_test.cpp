@@ -91,7 +91,7 @@ TEST_F(ViewContentTest, SettingsFormSectionsAndEnabling) {
 TEST_F(ViewContentTest, PauseLengthOutsideThePresetsSelectsNoOption) {
     model->setPauseOnIdle(true);
     model->setPauseSeconds(0.8);
-    const auto& choice = std::get<PauseSecondsChoice>(settingsViewContent(*model).sections[0][2]);
+    const auto choice = std::get<PauseSecondsChoice>(settingsViewContent(*model).sections[0][2]);
     EXPECT_EQ(choice.selected, std::nullopt);
     // The panel's buttons use the 0.001 rule instead.
     model->setPauseSeconds(1.0004);
