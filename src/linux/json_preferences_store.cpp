@@ -169,8 +169,11 @@ struct JsonPreferencesStore::State {
         }
         unusable = true;
         report("cannot use the settings file " + path + " (" + unusableReason +
-               "); reading the default settings. It stays untouched until a setting is changed, "
-               "which first keeps a copy of it.");
+               "); reading the default settings. " +
+               (refused
+                    ? std::string("Changes cannot be saved until it is replaced by a plain file of yours.")
+                    : std::string("It stays untouched until a setting is changed, which first keeps a "
+                                  "copy of it.")));
     }
 
     // Keeps the unusable file under a new name beside it; false when that cannot be done.

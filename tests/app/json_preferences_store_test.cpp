@@ -243,6 +243,9 @@ TEST_F(JsonPreferencesStoreTest, SymbolicLinkInPlaceOfTheFileIsNeitherReadNorRep
     ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
     JsonPreferencesStore store(path, &diagnostics);
     EXPECT_EQ(store.object("tolva.autoConvert"), std::nullopt);
+    EXPECT_NE(
+        diagnostics.str().find("is a symbolic link); reading the default settings. Changes cannot be saved"),
+        std::string::npos);
     EXPECT_FALSE(store.setBool("tolva.autoConvert", true));
     EXPECT_NE(store.lastError().find("symbolic link"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_symlink(path));
