@@ -1,11 +1,11 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <utility>
 
 #include "engine/engine.h"
-#include "engine/scalar_scan.h"
 #include "engine/trie_builder.h"
 #include "engine/unicode.h"
 #include "resources/embedded_resources.h"
@@ -16,41 +16,83 @@ namespace {
 constexpr std::string_view missing_entries = "lexicon.txt is missing its entries";
 constexpr std::size_t longest_window = 8;
 
-void add_total(StringMap<std::int64_t>& totals, std::string_view word, std::int64_t freq) {
-    const auto found = totals.find(word);
-    if (found == totals.end()) {
-        totals.emplace(std::string(word), freq);
-        return;
-    }
+void add_saturating(std::int64_t& total, std::int64_t freq) {
     // A hostile lexicon could overflow the sum; saturate instead.
-    if (__builtin_add_overflow(found->second, freq, &found->second)) {
-        found->second = std::numeric_limits<std::int64_t>::max();
-    }
+    if (__builtin_add_overflow(total, freq, &total)) total = std::numeric_limits<std::int64_t>::max();
 }
 
-EngineOrError build(std::string_view lexicon_text, std::string_view detector_json) {
-    LexiconTextView lexicon = parse_lexicon_view(lexicon_text);
-    if (lexicon.total < 1 || lexicon.entries.empty()) return std::string(missing_entries);
+// Sums freq per word. The lexicon lists a word's rows one after another, so
+// a row of the same word as the row before needs no lookup; other rows are
+// added a few rows after their slot was requested, so that the table's
+// memory accesses overlap.
+class WordTotaller {
+public:
+    explicit WordTotaller(StringMap<std::int64_t>& totals) : totals_(totals) {}
 
-    Engine engine;
-    TrieBuilder builder(lexicon.entries.size());
-    engine.word_totals.reserve(lexicon.entries.size());
-    std::size_t longest = 1;
-    for (const RawEntryView& entry : lexicon.entries) {
-        const NodeIndex node = builder.add_path(entry.keys);
-        std::size_t chars = 0;
-        bool is_symbol = false;
-        for_each_scalar(entry.word, [&](char32_t c) {
-            ++chars;
-            is_symbol = is_symbol || unicode::is_bopomofo_mark(c);
-        });
-        if (chars == 1 && !engine.syllable_keys.contains(entry.keys)) engine.syllable_keys.emplace(entry.keys);
-        if (!is_symbol) {
-            longest = std::max(longest, chars);
-            add_total(engine.word_totals, entry.word, entry.freq);
+    void add(std::string_view word, std::int64_t freq) {
+        if (count_ > 0) {
+            Row& last = rows_[(count_ - 1) % lag];
+            if (last.word == word) {
+                add_saturating(last.freq, freq);
+                return;
+            }
         }
-        builder.add_word(node, entry.word, entry.freq, entry.boost, is_symbol);
+        Row& row = rows_[count_++ % lag];
+        if (count_ > lag) apply(row);
+        row = Row{word, freq, totals_.prefetch(word)};
     }
+
+    // Adds the rows still waiting.
+    void finish() {
+        for (std::size_t k = count_ > lag ? count_ - lag : 0; k < count_; ++k) apply(rows_[k % lag]);
+        count_ = 0;
+    }
+
+private:
+    static constexpr std::size_t lag = 8;
+    struct Row {
+        std::string_view word;
+        std::int64_t freq = 0;
+        std::size_t hash = 0;
+    };
+
+    void apply(const Row& row) {
+        const auto [at, added] = totals_.emplace_hashed(row.word, row.hash, row.freq);
+        if (!added) add_saturating(at->second, row.freq);
+    }
+
+    StringMap<std::int64_t>& totals_;
+    std::array<Row, lag> rows_{};
+    std::size_t count_ = 0;
+};
+
+EngineOrError build(std::string_view lexicon_text, std::string_view detector_json) {
+    Engine engine;
+    LexiconReader reader;
+    // An entry line takes at least 8 bytes: an upper bound that sizes the
+    // tables once. Reserved room that is never used is never touched either.
+    const std::size_t max_entries = lexicon_text.size() / 8 + 1;
+    TrieBuilder builder(max_entries);
+    engine.word_totals.reserve(max_entries / 4, lexicon_text.size() / 2);
+    WordTotaller totals(engine.word_totals);
+    std::size_t entry_count = 0;
+    std::size_t longest = 1;
+    for_each_line(lexicon_text, [&](std::string_view line) {
+        const std::optional<RawEntryView> entry = reader.read_line(line);
+        if (!entry) return;
+        ++entry_count;
+        const NodeIndex node = builder.add_path(entry->keys);
+        const WordFacts facts = builder.add_word(node, entry->word, entry->freq, entry->boost);
+        if (facts.chars == 1) engine.syllable_keys.insert(entry->keys);
+        if (!facts.is_symbol) {
+            longest = std::max<std::size_t>(longest, facts.chars);
+            totals.add(entry->word, entry->freq);
+        }
+    });
+    totals.finish();
+    LexiconHeader& header = reader.header;
+    if (header.total < 1 || entry_count == 0) return std::string(missing_entries);
+
     engine.nodes = builder.finish();
     engine.max_word_len = std::min(longest, longest_window);
 
@@ -58,11 +100,11 @@ EngineOrError build(std::string_view lexicon_text, std::string_view detector_jso
     if (auto* error = std::get_if<std::string>(&detector)) return std::move(*error);
     engine.detector = std::move(std::get<Detector>(detector));
 
-    engine.patterns = std::move(lexicon.patterns);
-    engine.log_total = std::log(static_cast<double>(lexicon.total));
-    engine.beta = lexicon.beta;
-    engine.pattern = lexicon.pattern;
-    engine.beam = lexicon.beam;
+    engine.patterns = std::move(header.patterns);
+    engine.log_total = std::log(static_cast<double>(header.total));
+    engine.beta = header.beta;
+    engine.pattern = header.pattern;
+    engine.beam = header.beam;
     return engine;
 }
 

@@ -1,10 +1,11 @@
-#include <cstring>
+#include <array>
 #include <string>
 #include <utility>
 
 #include <unicode/utf8.h>
 
 #include "engine/engine.h"
+#include "engine/lexicon.h"
 #include "engine/unicode.h"
 
 namespace tolva::engine {
@@ -51,24 +52,29 @@ std::string_view trim(std::string_view line) {
 
 Engine Engine::with_english(Engine engine, std::string_view list) {
     StringSet words;
-    words.reserve(list.size() / 9 + 16);
-    std::string word;
-    std::size_t start = 0;
-    while (start < list.size()) {
-        const void* newline = std::memchr(list.data() + start, '\n', list.size() - start);
-        const std::size_t end =
-            newline == nullptr ? list.size() : static_cast<std::size_t>(static_cast<const char*>(newline) - list.data());
-        std::string_view line = list.substr(start, end - start);
-        if (newline != nullptr && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-        start = end + 1;
-
+    words.reserve(list.size() / 9 + 16, list.size());
+    // Words are inserted a few lines after their slot was requested, so that
+    // the table's memory accesses overlap.
+    constexpr std::size_t lag = 8;
+    struct Pending {
+        std::string word;
+        std::size_t hash = 0;
+    };
+    std::array<Pending, lag> pending;
+    std::size_t count = 0;
+    for_each_line(list, [&](std::string_view line) {
         line = trim(line);
-        if (line.empty() || line.front() == '#') continue;
-        word.assign(line);
-        for (char& b : word) {
+        if (line.empty() || line.front() == '#') return;
+        Pending& slot = pending[count++ % lag];
+        if (count > lag) words.emplace_hashed(slot.word, slot.hash);
+        slot.word.assign(line);
+        for (char& b : slot.word) {
             if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
         }
-        words.insert(word);
+        slot.hash = words.prefetch(slot.word);
+    });
+    for (std::size_t k = count > lag ? count - lag : 0; k < count; ++k) {
+        words.emplace_hashed(pending[k % lag].word, pending[k % lag].hash);
     }
     engine.english = std::move(words);
     return engine;

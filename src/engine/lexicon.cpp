@@ -75,48 +75,20 @@ struct Fields {
     }
 };
 
-void set_param(LexiconTextView& lexicon, std::string_view name, std::string_view value) {
+void set_param(LexiconHeader& header, std::string_view name, std::string_view value) {
     if (name == "beta") {
-        if (const auto parsed = parse_double(value)) lexicon.beta = *parsed;
+        if (const auto parsed = parse_double(value)) header.beta = *parsed;
     } else if (name == "pattern") {
-        if (const auto parsed = parse_double(value)) lexicon.pattern = *parsed;
+        if (const auto parsed = parse_double(value)) header.pattern = *parsed;
     } else if (name == "beam") {
-        if (const auto parsed = parse_size(value)) lexicon.beam = *parsed;
+        if (const auto parsed = parse_size(value)) header.beam = *parsed;
     }
 }
 
-void set_total(LexiconTextView& lexicon, std::string_view value) {
+// An empty value leaves TOTAL alone; one that does not parse sets it to 0.
+void set_total(LexiconHeader& header, std::string_view value) {
     if (value.empty()) return;
-    lexicon.total = parse_int64(value).value_or(0);
-}
-
-void read_header_line(LexiconTextView& lexicon, std::string_view line) {
-    const Fields<4> fields(line);
-    const auto& f = fields.items;
-    if (fields.count <= 2) {
-        if (fields.count == 2 && f[0] == "TOTAL") set_total(lexicon, f[1]);
-        return;
-    }
-    if (f[0].size() == 5) {
-        if (f[0] == "PARAM") {
-            set_param(lexicon, f[1], f[2]);
-        } else if (f[0] == "TOTAL") {
-            set_total(lexicon, f[1]);
-        }
-        return;
-    }
-    if (fields.count >= 4 && f[0] == "PAT" && !f[3].empty()) {
-        if (const auto weight = parse_int64(f[3])) lexicon.patterns.set(f[1], f[2], *weight);
-    }
-}
-
-void read_entry_line(LexiconTextView& lexicon, std::string_view line) {
-    const Fields<4> fields(line);
-    if (fields.count < 4) return;
-    const auto& f = fields.items;
-    const auto freq = parse_int64(f[2]);
-    if (!freq || *freq < 1) return;
-    lexicon.entries.push_back(RawEntryView{f[0], f[1], *freq, parse_int64(f[3]).value_or(0)});
+    header.total = parse_int64(value).value_or(0);
 }
 
 }  // namespace
@@ -171,46 +143,54 @@ std::optional<std::int64_t> PatternTable::find(std::string_view a, std::string_v
     return found->second;
 }
 
-LexiconTextView parse_lexicon_view(std::string_view text) {
-    LexiconTextView lexicon;
-    // One entry line is at least "x\tk\t1\t\n"; most are 15 to 40 bytes.
-    lexicon.entries.reserve(text.size() / 24 + 16);
-    bool in_entries = false;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const void* newline = std::memchr(text.data() + start, '\n', text.size() - start);
-        const std::size_t end =
-            newline == nullptr ? text.size() : static_cast<std::size_t>(static_cast<const char*>(newline) - text.data());
-        std::string_view line = text.substr(start, end - start);
-        if (newline != nullptr && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-        start = end + 1;
-
-        if (line.empty() || line.front() == '#') continue;
-        if (line == "ENTRIES") {
-            in_entries = true;
-            continue;
-        }
-        if (in_entries) {
-            read_entry_line(lexicon, line);
-        } else {
-            read_header_line(lexicon, line);
-        }
+void LexiconReader::read_header_line(std::string_view line) {
+    const Fields<4> fields(line);
+    const auto& f = fields.items;
+    if (fields.count <= 2) {
+        if (fields.count == 2 && f[0] == "TOTAL") set_total(header, f[1]);
+        return;
     }
-    return lexicon;
+    if (f[0].size() == 5) {
+        if (f[0] == "PARAM") {
+            set_param(header, f[1], f[2]);
+        } else if (f[0] == "TOTAL") {
+            set_total(header, f[1]);
+        }
+        return;
+    }
+    if (fields.count >= 4 && f[0] == "PAT" && !f[3].empty()) {
+        if (const auto weight = parse_int64(f[3])) header.patterns.set(f[1], f[2], *weight);
+    }
+}
+
+std::optional<RawEntryView> LexiconReader::read_line(std::string_view line) {
+    if (line.empty() || line.front() == '#') return std::nullopt;
+    if (line == "ENTRIES") {
+        in_entries_ = true;
+        return std::nullopt;
+    }
+    if (!in_entries_) {
+        read_header_line(line);
+        return std::nullopt;
+    }
+    const Fields<4> fields(line);
+    if (fields.count < 4) return std::nullopt;
+    const auto& f = fields.items;
+    const auto freq = parse_int64(f[2]);
+    if (!freq || *freq < 1) return std::nullopt;
+    return RawEntryView{f[0], f[1], *freq, parse_int64(f[3]).value_or(0)};
 }
 
 LexiconText parse_lexicon(std::string_view text) {
-    LexiconTextView view = parse_lexicon_view(text);
     LexiconText lexicon;
-    lexicon.beta = view.beta;
-    lexicon.pattern = view.pattern;
-    lexicon.beam = view.beam;
-    lexicon.total = view.total;
-    lexicon.patterns = std::move(view.patterns);
-    lexicon.entries.reserve(view.entries.size());
-    for (const RawEntryView& entry : view.entries) {
-        lexicon.entries.push_back(RawEntry{std::string(entry.word), std::string(entry.keys), entry.freq, entry.boost});
-    }
+    LexiconReader reader;
+    for_each_line(text, [&](std::string_view line) {
+        if (const auto entry = reader.read_line(line)) {
+            lexicon.entries.push_back(RawEntry{std::string(entry->word), std::string(entry->keys), entry->freq,
+                                               entry->boost});
+        }
+    });
+    lexicon.header = std::move(reader.header);
     return lexicon;
 }
 

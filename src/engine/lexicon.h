@@ -30,6 +30,19 @@ private:
     StringMap<std::int64_t> weights_;  // key: a TAB b (fields never hold a TAB)
 };
 
+struct LexiconHeader {
+    double beta = 1.7;
+    double pattern = 1.05;
+    std::size_t beam = 48;
+    std::int64_t total = 0;
+    PatternTable patterns;
+};
+
+struct LexiconText {
+    LexiconHeader header;
+    std::vector<RawEntry> entries;
+};
+
 // An entry line with its word and key string still pointing into the text.
 struct RawEntryView {
     std::string_view word;
@@ -38,24 +51,39 @@ struct RawEntryView {
     std::int64_t boost = 0;
 };
 
-template <typename Entry>
-struct BasicLexiconText {
-    double beta = 1.7;
-    double pattern = 1.05;
-    std::size_t beam = 48;
-    std::int64_t total = 0;
-    PatternTable patterns;
-    std::vector<Entry> entries;
+// Calls `visit(line)` for every line of `text`: split on LF, one CR before
+// the LF removed.
+template <typename Visit>
+void for_each_line(std::string_view text, Visit&& visit) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        const bool has_newline = end != std::string_view::npos;
+        if (!has_newline) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (has_newline && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        visit(line);
+        start = end + 1;
+    }
+}
+
+// Reads the lexicon line by line: header records go into `header`, entry
+// records are returned. Malformed lines are skipped.
+class LexiconReader {
+public:
+    // The entry of an entry line (its fields point into `line`), or nothing.
+    std::optional<RawEntryView> read_line(std::string_view line);
+
+    LexiconHeader header;
+
+private:
+    void read_header_line(std::string_view line);
+    bool in_entries_ = false;
 };
 
-using LexiconText = BasicLexiconText<RawEntry>;
-using LexiconTextView = BasicLexiconText<RawEntryView>;
-
-// Parses the lexicon text. Malformed lines are skipped; the caller checks
-// `total` and `entries` for the missing-entries error.
+// Parses the whole lexicon text, copying the entries. The caller checks
+// `header.total` and `entries` for the missing-entries error.
 LexiconText parse_lexicon(std::string_view text);
-// The same, without copying: entries refer into `text`, which must outlive them.
-LexiconTextView parse_lexicon_view(std::string_view text);
 
 // Signed 64-bit decimal: optional single sign, one or more digits, no blanks.
 std::optional<std::int64_t> parse_int64(std::string_view text);

@@ -62,9 +62,7 @@ bool push_exact_words(const Engine& engine, SearchState& state, std::span<const 
 double Engine::word_score(const Word& word) const {
     std::size_t chars = 0;
     for_each_scalar(word.text, [&](char32_t) { ++chars; });
-    const double log_boost = word.boost > 0 ? std::log(static_cast<double>(word.boost) + 1.0) : 0.0;
-    return combine_word_score(std::log(static_cast<double>(word.freq)), chars, word.boost, log_boost, log_total,
-                              beta);
+    return combine_word_score(std::log(static_cast<double>(word.freq)), chars, word.boost, log_total, beta);
 }
 
 std::string Engine::search(std::string_view text, bool allow_typos, bool allow_symbols) const {

@@ -22,21 +22,6 @@ std::string slot_text(char32_t c) {
 
 }  // namespace
 
-Context Context::extended(std::span<const char32_t> word) const {
-    Context next;
-    const std::size_t count = word.size();
-    if (count >= 3) {
-        next.slots = {word[count - 3], word[count - 2], word[count - 1]};
-    } else if (count == 2) {
-        next.slots = {slots[2], word[0], word[1]};
-    } else if (count == 1) {
-        next.slots = {slots[1], slots[2], word[0]};
-    } else {
-        next = *this;
-    }
-    return next;
-}
-
 Context Context::from(const Last3& last3) {
     Context context;
     context.slots = {slot_from(last3.prev3), slot_from(last3.prev2), slot_from(last3.prev1)};
@@ -45,16 +30,6 @@ Context Context::from(const Last3& last3) {
 
 Last3 Context::to_last3() const {
     return Last3{slot_text(slots[0]), slot_text(slots[1]), slot_text(slots[2])};
-}
-
-std::size_t hash_of(const Context& context) {
-    std::uint64_t h = context.slots[0];
-    h = h * 0x9E3779B97F4A7C15ull + context.slots[1];
-    h = h * 0x9E3779B97F4A7C15ull + context.slots[2];
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 32;
-    return static_cast<std::size_t>(h);
 }
 
 double pattern_bonus(const Context& context, std::span<const char32_t> word, const PatternTable& patterns,

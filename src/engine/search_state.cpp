@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "engine/engine.h"
 #include "engine/unicode.h"
@@ -11,6 +12,9 @@ namespace tolva::engine {
 namespace {
 
 constexpr double tolerance = 1e-9;
+// Distance kept below the beam-th best score before a push is dropped unseen:
+// far more than the score recombination can lose on near ties.
+constexpr double floor_margin = 1e-6;
 
 }  // namespace
 
@@ -77,8 +81,21 @@ void PositionMap::release() {
     slots_ = {};
 }
 
+// Entries are never removed before the cut and their scores only rise (or
+// fall by at most the tolerance on a near tie), so once `beam` entries score
+// above some value, anything far enough below it is cut whatever comes later.
+void PositionMap::raise_floor(std::size_t beam, std::vector<double>& scratch) {
+    floor_due_at_ = entries_.size() + std::max<std::size_t>(beam, 8);
+    if (beam == 0 || entries_.size() <= beam) return;
+    scratch.clear();
+    for (const Candidate& candidate : entries_) scratch.push_back(candidate.score);
+    const auto nth = scratch.begin() + static_cast<std::ptrdiff_t>(beam - 1);
+    std::nth_element(scratch.begin(), nth, scratch.end(), std::greater<>());
+    floor_ = std::max(floor_, *nth - floor_margin);
+}
+
 SearchState::SearchState(const Engine& engine, std::span<const char32_t> chars)
-    : engine_(engine), chars_(chars), maps_(chars.size() + 1) {
+    : engine_(engine), chars_(chars), beam_(engine.beam), maps_(chars.size() + 1) {
     offsets_.reserve(chars.size() + 1);
     run_utf8_.reserve(chars.size());
     for (char32_t c : chars) {
@@ -93,12 +110,13 @@ std::string_view SearchState::run_text(std::size_t begin, std::size_t end) const
     return std::string_view(run_utf8_).substr(offsets_[begin], offsets_[end] - offsets_[begin]);
 }
 
-void SearchState::push(std::size_t position, const Context& context, double score, TextId parent,
-                       std::string_view piece) {
+void SearchState::insert(std::size_t position, const Context& context, double score, TextId parent,
+                         std::string_view piece) {
     PositionMap& map = maps_[position];
     Candidate* old = map.find(context);
     if (old == nullptr) {
         map.insert(Candidate{context, score, pool_.extend(parent, piece)});
+        if (map.floor_due()) map.raise_floor(beam_, scores_);
         return;
     }
     const bool better = score > old->score + tolerance ||
@@ -112,23 +130,49 @@ void SearchState::push(std::size_t position, const Context& context, double scor
 void SearchState::push_word(std::span<const Candidate> from, std::size_t position, const Word& word,
                             const WordShape& shape, double cost) {
     const std::span<const char32_t> chars = engine_.nodes.word_chars(shape);
-    const double score = combine_word_score(shape.log_freq, shape.char_count, word.boost, shape.log_boost,
-                                            engine_.log_total, engine_.beta);
+    const double score =
+        combine_word_score(shape.log_freq, shape.char_count, word.boost, engine_.log_total, engine_.beta);
     for (const Candidate& candidate : from) {
-        const double total = candidate.score + score - cost +
-                             pattern_bonus(candidate.context, chars, engine_.patterns, engine_.pattern);
-        push(position, candidate.context.extended(chars), total, candidate.text, word.text);
+        double total = candidate.score + score - cost;
+        // Adding a bonus of exactly zero would change nothing.
+        if (may_have_pattern(candidate.context, chars)) {
+            total += pattern_bonus(candidate.context, chars, engine_.patterns, engine_.pattern);
+        }
+        if (total < maps_[position].floor()) continue;
+        insert(position, candidate.context.extended(chars), total, candidate.text, word.text);
     }
 }
 
 void SearchState::beam_cut(std::size_t position, std::size_t beam) {
     std::vector<Candidate>& entries = maps_[position].mutable_entries();
     if (entries.size() <= beam) return;
-    std::stable_sort(entries.begin(), entries.end(), [this](const Candidate& a, const Candidate& b) {
-        if (a.score != b.score) return a.score > b.score;
-        return pool_.less(a.text, {}, b.text, {});
-    });
-    entries.resize(beam);
+    // Score descending, then text in byte order, then insertion order: the
+    // order a stable sort by score and text gives, as a total order that a
+    // partial selection can use.
+    std::vector<std::uint32_t> order(entries.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::vector<std::string> texts(entries.size());
+    std::vector<bool> built(entries.size(), false);
+    const auto text_of = [&](std::uint32_t i) -> const std::string& {
+        if (!built[i]) {
+            texts[i] = pool_.text(entries[i].text);
+            built[i] = true;
+        }
+        return texts[i];
+    };
+    const auto before = [&](std::uint32_t a, std::uint32_t b) {
+        if (entries[a].score != entries[b].score) return entries[a].score > entries[b].score;
+        const int order_of_texts = text_of(a).compare(text_of(b));
+        if (order_of_texts != 0) return order_of_texts < 0;
+        return a < b;
+    };
+    const auto kept = order.begin() + static_cast<std::ptrdiff_t>(beam);
+    std::nth_element(order.begin(), kept, order.end(), before);
+    std::sort(order.begin(), kept, before);
+    std::vector<Candidate> survivors;
+    survivors.reserve(beam);
+    for (auto it = order.begin(); it != kept; ++it) survivors.push_back(entries[*it]);
+    entries.swap(survivors);
     // No later push reaches an expanded position, so the index is not rebuilt.
 }
 

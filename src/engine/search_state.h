@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,11 +59,18 @@ public:
     void insert(const Candidate& candidate);
     void release();
 
+    // Scores below the floor cannot survive this position's beam cut.
+    double floor() const { return floor_; }
+    bool floor_due() const { return entries_.size() >= floor_due_at_; }
+    void raise_floor(std::size_t beam, std::vector<double>& scratch);
+
 private:
     void grow();
 
     std::vector<Candidate> entries_;
     std::vector<std::uint32_t> slots_;  // entry index + 1; 0 is free
+    double floor_ = -std::numeric_limits<double>::infinity();
+    std::size_t floor_due_at_ = 0;
 };
 
 class SearchState {
@@ -75,7 +83,9 @@ public:
 
     // The recombination insert: keeps, per context, the higher score (beyond
     // 1e-9), or on a near tie the byte-smaller text.
-    void push(std::size_t position, const Context& context, double score, TextId parent, std::string_view piece);
+    void push(std::size_t position, const Context& context, double score, TextId parent, std::string_view piece) {
+        if (score >= maps_[position].floor()) insert(position, context, score, parent, piece);
+    }
 
     // Pushes every candidate of `from`, extended by the word, to `position`.
     // `cost` is subtracted after the word score, before the pattern bonus.
@@ -92,12 +102,16 @@ public:
     bool best_text(std::string& out) const;
 
 private:
+    void insert(std::size_t position, const Context& context, double score, TextId parent, std::string_view piece);
+
     const Engine& engine_;
     std::span<const char32_t> chars_;
+    std::size_t beam_;
     std::string run_utf8_;
     std::vector<std::uint32_t> offsets_;  // byte offset of every character, and the end
     std::vector<PositionMap> maps_;
     TextPool pool_;
+    std::vector<double> scores_;  // scratch for the floors
 };
 
 }  // namespace tolva::engine

@@ -2,13 +2,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 
-// Hash containers keyed by std::string that can be searched with a
-// std::string_view without building a temporary string.
+#include "engine/string_table.h"
+
+// Sets and maps keyed by text, searched with a std::string_view. They are
+// flat tables (see string_table.h): keys are handed out as std::string_view.
 namespace tolva::engine {
 
 struct StringHash {
@@ -16,9 +15,9 @@ struct StringHash {
     std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
 };
 
-using StringSet = std::unordered_set<std::string, StringHash, std::equal_to<>>;
+using StringSet = FlatStringTable<std::string_view>;
 
 template <typename Value>
-using StringMap = std::unordered_map<std::string, Value, StringHash, std::equal_to<>>;
+using StringMap = FlatStringTable<StringTableEntry<Value>>;
 
 }  // namespace tolva::engine

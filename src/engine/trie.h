@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/bulk_allocator.h"
 
 // The lexicon's key trie: a node's path from the root spells a key string and
 // its words are the entries with exactly that key string, best first.
@@ -22,7 +25,6 @@ struct Word {
 // computed once at construction.
 struct WordShape {
     double log_freq = 0.0;         // ln(freq)
-    double log_boost = 0.0;        // ln(boost + 1) when boost > 0, else 0
     std::uint32_t first_char = 0;  // the word's characters in Trie::word_chars
     std::uint32_t char_count = 0;
 };
@@ -34,12 +36,12 @@ class Trie {
 public:
     static constexpr NodeIndex root = 0;
 
-    std::size_t node_count() const;
+    std::size_t node_count() const { return node_count_; }
     // Ranked words of a node, at most 10 after construction.
     std::span<const Word> words(NodeIndex node) const;
     // The child reached by `key`, or no_node.
     NodeIndex child(NodeIndex node, char32_t key) const;
-    // The keys and child nodes of a node, in the same order.
+    // The keys and child nodes of a node, in the same order (keys ascending).
     std::span<const char32_t> child_keys(NodeIndex node) const;
     std::span<const NodeIndex> child_nodes(NodeIndex node) const;
 
@@ -53,18 +55,89 @@ public:
 
 private:
     friend class TrieBuilder;
+
+    // Node n's children are edges [first_child, next node's first_child) and
+    // its words are [first_word, next node's first_word); one extra record
+    // closes the last node's ranges.
     struct NodeRecord {
         std::uint32_t first_child = 0;
-        std::uint32_t child_count = 0;
         std::uint32_t first_word = 0;
-        std::uint32_t word_count = 0;
     };
-    std::vector<NodeRecord> nodes_;
-    std::vector<char32_t> edge_keys_;
-    std::vector<NodeIndex> edge_targets_;
-    std::vector<Word> words_;
-    std::vector<WordShape> shapes_;  // parallel to words_
-    std::vector<char32_t> chars_;
+    // A typed array inside `storage_`.
+    template <typename T>
+    struct Array {
+        std::size_t offset = 0;
+        std::size_t size = 0;
+    };
+
+    template <typename T>
+    const T* data(Array<T> array) const {
+        return reinterpret_cast<const T*>(storage_.data() + array.offset);
+    }
+
+    std::size_t node_count_ = 0;
+    // The fixed-size tables share one block: node records, edge keys, edge
+    // targets, word shapes and word characters.
+    std::vector<std::byte, BulkAllocator<std::byte>> storage_;
+    Array<NodeRecord> nodes_;
+    Array<char32_t> edge_keys_;
+    Array<NodeIndex> edge_targets_;
+    Array<WordShape> shapes_;
+    Array<char32_t> chars_;
+    std::vector<Word, BulkAllocator<Word>> words_;
 };
+
+inline std::span<const Word> Trie::words(NodeIndex node) const {
+    if (node >= node_count_) return {};
+    const NodeRecord* record = data(nodes_) + node;
+    return {words_.data() + record[0].first_word, words_.data() + record[1].first_word};
+}
+
+inline std::span<const WordShape> Trie::shapes(NodeIndex node) const {
+    if (node >= node_count_) return {};
+    const NodeRecord* record = data(nodes_) + node;
+    return {data(shapes_) + record[0].first_word, data(shapes_) + record[1].first_word};
+}
+
+inline std::span<const char32_t> Trie::word_chars(const WordShape& shape) const {
+    return {data(chars_) + shape.first_char, shape.char_count};
+}
+
+inline std::span<const char32_t> Trie::child_keys(NodeIndex node) const {
+    if (node >= node_count_) return {};
+    const NodeRecord* record = data(nodes_) + node;
+    return {data(edge_keys_) + record[0].first_child, data(edge_keys_) + record[1].first_child};
+}
+
+inline std::span<const NodeIndex> Trie::child_nodes(NodeIndex node) const {
+    if (node >= node_count_) return {};
+    const NodeRecord* record = data(nodes_) + node;
+    return {data(edge_targets_) + record[0].first_child, data(edge_targets_) + record[1].first_child};
+}
+
+inline NodeIndex Trie::child(NodeIndex node, char32_t key) const {
+    if (node >= node_count_) return no_node;
+    const NodeRecord* record = data(nodes_) + node;
+    const char32_t* keys = data(edge_keys_);
+    const char32_t* first = keys + record[0].first_child;
+    const char32_t* last = keys + record[1].first_child;
+    // Keys ascend; below the root a node has a handful of children.
+    if (last - first <= 8) {
+        for (; first != last; ++first) {
+            if (*first == key) return data(edge_targets_)[first - keys];
+        }
+        return no_node;
+    }
+    while (first < last) {
+        const char32_t* middle = first + (last - first) / 2;
+        if (*middle < key) {
+            first = middle + 1;
+        } else {
+            last = middle;
+        }
+    }
+    if (first == keys + record[1].first_child || *first != key) return no_node;
+    return data(edge_targets_)[first - keys];
+}
 
 }  // namespace tolva::engine

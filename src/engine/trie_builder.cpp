@@ -2,125 +2,192 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
+#include "engine/keys.h"
 #include "engine/scalar_scan.h"
+#include "engine/unicode.h"
 
 namespace tolva::engine {
+namespace {
+
+template <typename T>
+using BulkVector = std::vector<T, BulkAllocator<T>>;
+
+constexpr std::size_t aligned(std::size_t offset) { return (offset + 7) & ~std::size_t{7}; }
+
+}  // namespace
 
 TrieBuilder::TrieBuilder(std::size_t expected_entries) {
-    nodes_.reserve(expected_entries * 2 + 1);
+    // The shipped lexicon has about 2.5 nodes per entry.
+    nodes_.reserve(expected_entries * 3 + 16);
     pending_.reserve(expected_entries);
     nodes_.push_back(BuildNode{});
-    nodes_[0].dense = 0;
-    dense_.emplace_back().fill(none);
 }
 
-NodeIndex TrieBuilder::step(NodeIndex node, char32_t key, std::size_t depth) {
-    std::uint32_t* slot = nullptr;
-    if (nodes_[node].dense != none && key < 128) {
-        slot = &dense_[nodes_[node].dense][key];
-        if (*slot != none) return *slot;
+NodeIndex TrieBuilder::step(NodeIndex node, char32_t key) {
+    // Position of a key in the direct tables, or none for any other character.
+    static constexpr auto key_slots = [] {
+        std::array<std::uint32_t, 128> slots{};
+        slots.fill(none);
+        std::uint32_t next = 0;
+        for (char32_t c = 0; c < 128; ++c) {
+            if (is_key(c)) slots[c] = next++;
+        }
+        return slots;
+    }();
+    const std::uint32_t slot = key < 128 ? key_slots[key] : none;
+    if (nodes_[node].dense != none && slot != none) {
+        const std::uint32_t child = dense_[nodes_[node].dense][slot];
+        if (child != none) return child;
     } else {
         for (std::uint32_t child = nodes_[node].first_child; child != none; child = nodes_[child].next_sibling) {
             if (nodes_[child].key == key) return child;
         }
     }
+
     const auto created = static_cast<NodeIndex>(nodes_.size());
     BuildNode fresh;
     fresh.next_sibling = nodes_[node].first_child;
     fresh.key = key;
-    if (depth + 1 < dense_depth) {
-        fresh.dense = static_cast<std::uint32_t>(dense_.size());
-        // emplace_back may move the tables: take the slot again afterwards.
-        const std::uint32_t table = nodes_[node].dense;
-        dense_.emplace_back().fill(none);
-        if (slot != nullptr) slot = &dense_[table][key];
-    }
+    fresh.parent = node;
     nodes_.push_back(fresh);
-    nodes_[node].first_child = created;
-    if (slot != nullptr) *slot = created;
+    BuildNode& parent = nodes_[node];
+    parent.first_child = created;
+    ++parent.child_count;
+    if (parent.dense != none) {
+        if (slot != none) dense_[parent.dense][slot] = created;
+    } else if (parent.child_count >= dense_after) {
+        parent.dense = static_cast<std::uint32_t>(dense_.size());
+        DenseTable& table = dense_.emplace_back();
+        table.fill(none);
+        for (std::uint32_t child = parent.first_child; child != none; child = nodes_[child].next_sibling) {
+            const char32_t k = nodes_[child].key;
+            if (k < 128 && key_slots[k] != none) table[key_slots[k]] = child;
+        }
+    }
     return created;
 }
 
 NodeIndex TrieBuilder::add_path(std::string_view keys) {
-    NodeIndex node = Trie::root;
-    std::size_t depth = 0;
-    for_each_scalar(keys, [&](char32_t key) { node = step(node, key, depth++); });
+    // Reuse the walk of the previous key as far as both agree in ASCII.
+    std::size_t shared = 0;
+    const std::size_t limit = std::min({keys.size(), last_keys_.size(), last_path_.size() - 1});
+    while (shared < limit && keys[shared] == last_keys_[shared] && static_cast<unsigned char>(keys[shared]) < 0x80) {
+        ++shared;
+    }
+    last_path_.resize(shared + 1);
+    NodeIndex node = last_path_.back();
+    for_each_scalar(keys.substr(shared), [&](char32_t key) {
+        node = step(node, key);
+        last_path_.push_back(node);
+    });
+    last_keys_ = keys;
     return node;
 }
 
-void TrieBuilder::add_word(NodeIndex node, std::string_view text, std::int64_t freq, std::int64_t boost,
-                           bool is_symbol) {
-    pending_.push_back(PendingWord{text, freq, boost, node, is_symbol});
+WordFacts TrieBuilder::add_word(NodeIndex node, std::string_view text, std::int64_t freq, std::int64_t boost) {
+    WordFacts facts;
+    for_each_scalar(text, [&](char32_t c) {
+        ++facts.chars;
+        facts.is_symbol = facts.is_symbol || unicode::is_bopomofo_mark(c);
+    });
+    pending_.push_back(PendingWord{text, freq, boost, facts, node});
+    return facts;
 }
 
 Trie TrieBuilder::finish() {
-    Trie trie;
     const std::size_t node_count = nodes_.size();
-    trie.nodes_.resize(node_count);
 
     // Group the words by node, keeping insertion order within a node.
-    std::vector<std::uint32_t> start(node_count + 1, 0);
+    BulkVector<std::uint32_t> start(node_count + 1, 0);
     for (const PendingWord& word : pending_) ++start[word.node + 1];
     for (std::size_t n = 0; n < node_count; ++n) start[n + 1] += start[n];
-    std::vector<std::uint32_t> order(pending_.size());
+    BulkVector<std::uint32_t> order(pending_.size());
     {
-        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+        BulkVector<std::uint32_t> next(start.begin(), start.end() - 1);
         for (std::uint32_t w = 0; w < pending_.size(); ++w) order[next[pending_[w].node]++] = w;
     }
 
+    // prune: rank, then keep the first ten.
     const auto ranks_before = [this](std::uint32_t a, std::uint32_t b) {
         const PendingWord& x = pending_[a];
         const PendingWord& y = pending_[b];
         if (x.freq != y.freq) return x.freq > y.freq;
         return x.text < y.text;
     };
-    std::size_t kept_total = 0;
+    const auto kept_of = [&](std::size_t n) { return std::min<std::size_t>(start[n + 1] - start[n], words_per_node); };
+    std::size_t kept_words = 0;
+    std::size_t kept_chars = 0;
     for (std::size_t n = 0; n < node_count; ++n) {
         const auto first = order.begin() + start[n];
         const auto last = order.begin() + start[n + 1];
         if (last - first >= 2) std::stable_sort(first, last, ranks_before);
-        kept_total += std::min<std::size_t>(static_cast<std::size_t>(last - first), words_per_node);
+        kept_words += kept_of(n);
+        for (std::size_t k = 0; k < kept_of(n); ++k) kept_chars += pending_[order[start[n] + k]].facts.chars;
     }
 
-    trie.words_.reserve(kept_total);
-    trie.shapes_.reserve(kept_total);
-    trie.chars_.reserve(kept_total * 3);
+    Trie trie;
+    trie.node_count_ = node_count;
+    const std::size_t edge_count = node_count - 1;
+    trie.nodes_ = {0, node_count + 1};
+    trie.edge_keys_ = {aligned(trie.nodes_.offset + (node_count + 1) * sizeof(Trie::NodeRecord)), edge_count};
+    trie.edge_targets_ = {aligned(trie.edge_keys_.offset + edge_count * sizeof(char32_t)), edge_count};
+    trie.shapes_ = {aligned(trie.edge_targets_.offset + edge_count * sizeof(NodeIndex)), kept_words};
+    trie.chars_ = {aligned(trie.shapes_.offset + kept_words * sizeof(WordShape)), kept_chars};
+    trie.storage_.resize(trie.chars_.offset + kept_chars * sizeof(char32_t));
+    const auto at = [&trie]<typename T>(Trie::Array<T> array) {
+        return reinterpret_cast<T*>(trie.storage_.data() + array.offset);
+    };
+    Trie::NodeRecord* records = at(trie.nodes_);
+    char32_t* edge_keys = at(trie.edge_keys_);
+    NodeIndex* edge_targets = at(trie.edge_targets_);
+    WordShape* shapes = at(trie.shapes_);
+    char32_t* chars = at(trie.chars_);
+
+    trie.words_.reserve(kept_words);
+    std::uint32_t char_count = 0;
+    std::uint32_t edge = 0;
     for (std::size_t n = 0; n < node_count; ++n) {
-        const std::size_t count = std::min<std::size_t>(start[n + 1] - start[n], words_per_node);
-        Trie::NodeRecord& record = trie.nodes_[n];
-        record.first_word = static_cast<std::uint32_t>(trie.words_.size());
-        record.word_count = static_cast<std::uint32_t>(count);
-        for (std::size_t k = 0; k < count; ++k) {
+        records[n].first_word = static_cast<std::uint32_t>(trie.words_.size());
+        for (std::size_t k = 0; k < kept_of(n); ++k) {
             const PendingWord& word = pending_[order[start[n] + k]];
-            trie.words_.push_back(Word{std::string(word.text), word.freq, word.boost, word.is_symbol});
-            WordShape shape;
+            WordShape& shape = shapes[trie.words_.size()];
+            trie.words_.push_back(Word{std::string(word.text), word.freq, word.boost, word.facts.is_symbol});
             shape.log_freq = std::log(static_cast<double>(word.freq));
-            shape.log_boost = word.boost > 0 ? std::log(static_cast<double>(word.boost) + 1.0) : 0.0;
-            shape.first_char = static_cast<std::uint32_t>(trie.chars_.size());
-            for_each_scalar(word.text, [&](char32_t c) { trie.chars_.push_back(c); });
-            shape.char_count = static_cast<std::uint32_t>(trie.chars_.size() - shape.first_char);
-            trie.shapes_.push_back(shape);
+            shape.first_char = char_count;
+            for_each_scalar(word.text, [&](char32_t c) { chars[char_count++] = c; });
+            shape.char_count = char_count - shape.first_char;
+        }
+
+        records[n].first_child = edge;
+        edge += nodes_[n].child_count;
+    }
+    records[node_count].first_word = static_cast<std::uint32_t>(trie.words_.size());
+    records[node_count].first_child = edge;
+
+    // Children of each node in one pair of arrays, grouped by parent, then sorted by key.
+    {
+        BulkVector<std::uint32_t> next(node_count);
+        for (std::size_t n = 0; n < node_count; ++n) next[n] = records[n].first_child;
+        for (std::size_t c = 1; c < node_count; ++c) {
+            const std::uint32_t at_edge = next[nodes_[c].parent]++;
+            edge_keys[at_edge] = nodes_[c].key;
+            edge_targets[at_edge] = static_cast<NodeIndex>(c);
         }
     }
-
-    // Children of each node, sorted by key, in one pair of arrays.
-    trie.edge_keys_.reserve(node_count - 1);
-    trie.edge_targets_.reserve(node_count - 1);
     std::vector<std::pair<char32_t, NodeIndex>> children;
     for (std::size_t n = 0; n < node_count; ++n) {
+        const std::uint32_t first = records[n].first_child;
+        const std::uint32_t last = records[n + 1].first_child;
+        if (last - first < 2) continue;
         children.clear();
-        for (std::uint32_t child = nodes_[n].first_child; child != none; child = nodes_[child].next_sibling) {
-            children.emplace_back(nodes_[child].key, child);
-        }
+        for (std::uint32_t e = first; e < last; ++e) children.emplace_back(edge_keys[e], edge_targets[e]);
         std::sort(children.begin(), children.end());
-        Trie::NodeRecord& record = trie.nodes_[n];
-        record.first_child = static_cast<std::uint32_t>(trie.edge_keys_.size());
-        record.child_count = static_cast<std::uint32_t>(children.size());
-        for (const auto& [key, child] : children) {
-            trie.edge_keys_.push_back(key);
-            trie.edge_targets_.push_back(child);
+        for (std::uint32_t e = first; e < last; ++e) {
+            edge_keys[e] = children[e - first].first;
+            edge_targets[e] = children[e - first].second;
         }
     }
 

@@ -101,10 +101,10 @@ std::vector<TypoHit> Engine::typo_hits(std::span<const char32_t> chars, std::siz
     std::vector<TypoHit> hits;
     for (std::size_t k = 0; k < reached.size(); ++k) {
         if (k > 0 && reached[k].pos == reached[k - 1].pos && reached[k].node == reached[k - 1].node) continue;
-        const Word& best = nodes.words(reached[k].node).front();
-        const WordShape& shape = nodes.shapes(reached[k].node).front();
-        const double score =
-            combine_word_score(shape.log_freq, shape.char_count, best.boost, shape.log_boost, log_total, beta);
+        const std::span<const Word> words = nodes.words(reached[k].node);
+        const std::span<const WordShape> shapes = nodes.shapes(reached[k].node);
+        if (words.empty()) continue;  // never: only nodes with words are recorded
+        const double score = combine_word_score(shapes[0].log_freq, shapes[0].char_count, words[0].boost, log_total, beta);
         hits.push_back(TypoHit{reached[k].pos, reached[k].node, reached[k].cost, score - reached[k].cost});
     }
     const auto ranks_before = [](const TypoHit& a, const TypoHit& b) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -9,12 +10,12 @@ namespace tolva::engine {
 
 inline constexpr double boost_weight = 0.35;
 
-inline double combine_word_score(double log_freq, std::size_t chars, std::int64_t boost, double log_boost,
-                                 double log_total, double beta) {
+inline double combine_word_score(double log_freq, std::size_t chars, std::int64_t boost, double log_total,
+                                 double beta) {
     double score = log_freq - log_total;
     if (chars >= 2) {
         score += static_cast<double>(chars - 1) * beta;
-        if (boost > 0) score += boost_weight * log_boost;
+        if (boost > 0) score += boost_weight * std::log(static_cast<double>(boost) + 1.0);
     }
     return score;
 }
