@@ -31,7 +31,7 @@ TARGET_TOTAL = 30_000_000
 
 # Share of the domain corpus (desktop catalogues) in the blended word counts: 1.0 would give it
 # the same mass as the general corpus.
-DOMAIN_WEIGHT = 0.5
+DOMAIN_WEIGHT = 1.0
 # Subtracted from every domain count before blending, so that a word met once weighs little.
 DOMAIN_DISCOUNT = 0.5
 
@@ -47,6 +47,22 @@ NEUTRAL_PARTICLES = set("的了著們麼嗎呢吧啊呀啦喔囉哦嘛哪唄咧�
 SYMBOL_FREQ = 40
 
 SANDHI_CHARS = {"一": "yi1", "不": "bu4"}
+
+# Taiwan's reading of characters the source reads otherwise too: added where missing, and given at
+# least this share of the character (and of each word reading that spells the character otherwise).
+TAIWAN_READINGS_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "taiwan-readings.txt")
+TAIWAN_SHARE = 0.6
+
+
+def read_taiwan_readings(path=TAIWAN_READINGS_FILE):
+    readings = {}
+    for line in open(path, encoding="utf-8"):
+        line = line.rstrip("\n")
+        if line and not line.startswith("#"):
+            ch, syllable = line.split("\t")
+            zhuyin.syllable_zhuyin(syllable)  # must be a syllable
+            readings[ch] = syllable
+    return readings
 
 
 def read_table(path):
@@ -165,7 +181,7 @@ def full_tone_syllable(ch, syllable, priors):
     return max(options, key=lambda o: (o[0], o[1]))[1]
 
 
-def reading_variants(word, reading, priors):
+def reading_variants(word, reading, priors, params):
     """[(reading, share)] of one source reading: the citation tones of 一/不 and the full tones of
     neutral syllables are added beside the source's own spelling."""
     variants = [(reading, 1.0)]
@@ -173,20 +189,29 @@ def reading_variants(word, reading, priors):
     citation = [SANDHI_CHARS.get(ch, syl) if ch in SANDHI_CHARS and syl[:-1] == SANDHI_CHARS[ch][:-1]
                 else syl for ch, syl in zip(word, syllables)]
     if citation != syllables:
-        variants = [(reading, 1.0 - CITATION_SHARE), (" ".join(citation), CITATION_SHARE)]
-    result = []
+        variants = [(reading, 1.0 - params.citation_share), (" ".join(citation), params.citation_share)]
+    with_full = []
     for variant, share in variants:
         syls = variant.split()
         full = [full_tone_syllable(ch, syl, priors) or syl for ch, syl in zip(word, syls)]
         if full != syls:
-            result.append((variant, share * (1.0 - FULL_TONE_SHARE)))
-            result.append((" ".join(full), share * FULL_TONE_SHARE))
+            with_full.append((variant, share * (1.0 - params.full_tone_share)))
+            with_full.append((" ".join(full), share * params.full_tone_share))
+        else:
+            with_full.append((variant, share))
+    result = []
+    for variant, share in with_full:
+        syls = variant.split()
+        taiwan = [params.taiwan_readings.get(ch, syl) for ch, syl in zip(word, syls)]
+        if taiwan != syls:
+            result.append((variant, share * (1.0 - params.taiwan_share)))
+            result.append((" ".join(taiwan), share * params.taiwan_share))
         else:
             result.append((variant, share))
     return result
 
 
-def word_reading_shares(word, readings, priors):
+def word_reading_shares(word, readings, priors, params):
     """{reading: share} for one source word, shares adding up to 1."""
     if len(word) == 1:
         base = priors.single_shares(word, readings)
@@ -198,12 +223,17 @@ def word_reading_shares(word, readings, priors):
                 p *= priors.in_word(ch, syl)
             scores[reading] = p
         base = normalised(scores)
+    if len(word) == 1:
+        taiwan = params.taiwan_readings.get(word)
+        if taiwan is not None and base.get(taiwan, 0.0) < params.taiwan_share:
+            rest = 1.0 - base.get(taiwan, 0.0)
+            base = {r: (share * (1.0 - params.taiwan_share) / rest if rest > 0 else 0.0)
+                    for r, share in base.items() if r != taiwan}
+            base[taiwan] = params.taiwan_share
+        return base
     shares = collections.defaultdict(float)
     for reading, share in base.items():
-        if len(word) == 1:
-            shares[reading] += share
-            continue
-        for variant, vshare in reading_variants(word, reading, priors):
+        for variant, vshare in reading_variants(word, reading, priors, params):
             shares[variant] += share * vshare
     return shares
 
@@ -252,55 +282,76 @@ def segment_counts(texts, word_freq, max_len):
     return counts
 
 
-def build(mo_dir=None, domain_weight=DOMAIN_WEIGHT, beta=BETA, pattern=PATTERN, verbose=False):
-    table = read_table(common.TERRA_TABLE)
-    explicit = read_explicit(common.TERRA_DICT)
-    essay = read_essay(common.ESSAY)
-    priors = ReadingPriors(table, explicit, essay)
+class Params:
+    """The tunable choices of the build (defaults: the module constants)."""
 
-    # Source words with their counts and per-reading shares.
-    source_rows = []
-    for word, readings in table.items():
-        usable = {r: w for r, w in readings.items() if usable_word(word, r)}
-        if not usable:
-            continue
-        count = source_word_count(word, usable, essay)
-        shares = word_reading_shares(word, usable, priors)
-        source_rows.append((word, count, shares))
+    def __init__(self, **overrides):
+        self.beta = BETA
+        self.pattern = PATTERN
+        self.domain_weight = DOMAIN_WEIGHT
+        self.domain_discount = DOMAIN_DISCOUNT
+        self.citation_share = CITATION_SHARE
+        self.full_tone_share = FULL_TONE_SHARE
+        self.taiwan_share = TAIWAN_SHARE
+        self.taiwan_readings = read_taiwan_readings()
+        for name, value in overrides.items():
+            if not hasattr(self, name):
+                raise AttributeError(name)
+            setattr(self, name, value)
 
-    # Taiwan forms; rows that become identical are merged.
-    taiwan = common.opencc_convert([word for word, _, _ in source_rows])
-    word_count = collections.defaultdict(float)
+
+class Sources:
+    """Everything read from the packages, loaded once."""
+
+    def __init__(self, mo_dir=None):
+        self.table = read_table(common.TERRA_TABLE)
+        self.explicit = read_explicit(common.TERRA_DICT)
+        self.essay = read_essay(common.ESSAY)
+        self.priors = ReadingPriors(self.table, self.explicit, self.essay)
+        for ch, syllable in read_taiwan_readings().items():
+            if ch in self.table and syllable not in self.table[ch]:
+                self.table[ch][syllable] = 0.0
+        self.words = []  # (source word, count, {reading: weight})
+        for word, readings in self.table.items():
+            usable = {r: w for r, w in readings.items() if usable_word(word, r)}
+            if usable:
+                self.words.append((word, source_word_count(word, usable, self.essay), usable))
+        taiwan = common.opencc_convert([w for w, _, _ in self.words])
+        # A conversion that changes the length would break the syllable alignment: keep the word.
+        self.taiwan = [tw if len(tw) == len(w) else w for (w, _, _), tw in zip(self.words, taiwan)]
+        self.word_count = collections.defaultdict(float)
+        for (_, count, _), tw in zip(self.words, self.taiwan):
+            self.word_count[tw] += count
+        self.domain_counts = collections.Counter()
+        self.domain_texts = 0
+        if mo_dir:
+            texts = common.mo_texts(mo_dir)
+            self.domain_texts = len(texts)
+            freq_for_cut = {w: max(c, 1.0) for w, c in self.word_count.items()}
+            self.domain_counts = segment_counts(texts, freq_for_cut, MAX_WORD_LEN)
+
+
+def lexicon_rows(src, params):
+    """{(word, keys): freq} and the pattern pairs {(a, b): weight}."""
     reading_mass = collections.defaultdict(lambda: collections.defaultdict(float))
-    for (word, count, shares), tw in zip(source_rows, taiwan):
-        if len(tw) != len(word):
-            tw = word
-        word_count[tw] += count
+    for (word, count, readings), tw in zip(src.words, src.taiwan):
+        shares = word_reading_shares(word, readings, src.priors, params)
         weight = max(count, 1e-6)
         for reading, share in shares.items():
             reading_mass[tw][reading] += weight * share
 
-    # Domain counts blended in.
-    general_total = sum(word_count.values())
-    blended = dict(word_count)
-    if mo_dir and domain_weight > 0:
-        texts = common.mo_texts(mo_dir)
-        freq_for_cut = {w: max(c, 1.0) for w, c in word_count.items()}
-        counts = segment_counts(texts, freq_for_cut, MAX_WORD_LEN)
-        domain_total = sum(counts.values())
-        unit = domain_weight * general_total / domain_total
-        for w, c in counts.items():
-            if w in blended and c > DOMAIN_DISCOUNT:
-                blended[w] += unit * (c - DOMAIN_DISCOUNT)
-        if verbose:
-            print("domain: %d texts, %d words, %d distinct" % (len(texts), domain_total, len(counts)),
-                  file=sys.stderr)
+    blended = dict(src.word_count)
+    domain_total = sum(src.domain_counts.values())
+    if domain_total and params.domain_weight > 0:
+        unit = params.domain_weight * sum(src.word_count.values()) / domain_total
+        for w, c in src.domain_counts.items():
+            if w in blended and c > params.domain_discount:
+                blended[w] += unit * (c - params.domain_discount)
 
     scale = TARGET_TOTAL / sum(blended.values())
     rows = {}
     for w, mass in reading_mass.items():
-        shares = normalised(mass)
-        for reading, share in shares.items():
+        for reading, share in normalised(mass).items():
             keys = zhuyin.pinyin_keys(reading)
             freq = max(1, int(round(blended[w] * share * scale)))
             rows[(w, keys)] = rows.get((w, keys), 0) + freq
@@ -313,14 +364,16 @@ def build(mo_dir=None, domain_weight=DOMAIN_WEIGHT, beta=BETA, pattern=PATTERN, 
     for w, f in word_totals.items():
         if len(w) == 4 and w[0] == w[2] and w[0] != w[3]:
             patterns[(w[0], w[3])] += f
+    return rows, patterns
 
-    total = sum(rows.values())
+
+def lexicon_text(rows, patterns, params):
     out = []
     out.append("# Zhuyin lexicon: word TAB keys TAB freq TAB boost (generated by "
                "tools/resources/build_lexicon.py; see resources/README.md)\n")
-    out.append("TOTAL\t%d\n" % total)
-    out.append("PARAM\tbeta\t%s\n" % repr(float(beta)))
-    out.append("PARAM\tpattern\t%s\n" % repr(float(pattern)))
+    out.append("TOTAL\t%d\n" % sum(rows.values()))
+    out.append("PARAM\tbeta\t%s\n" % repr(float(params.beta)))
+    out.append("PARAM\tpattern\t%s\n" % repr(float(params.pattern)))
     out.append("PARAM\tbeam\t%d\n" % BEAM)
     for (a, b), weight in sorted(patterns.items()):
         out.append("PAT\t%s\t%s\t%d\n" % (a, b, weight))
@@ -329,10 +382,20 @@ def build(mo_dir=None, domain_weight=DOMAIN_WEIGHT, beta=BETA, pattern=PATTERN, 
         out.append("%s\t%s\t%d\t0\n" % (symbol, key, SYMBOL_FREQ))
     for (w, keys) in sorted(rows):
         out.append("%s\t%s\t%d\t0\n" % (w, keys, rows[(w, keys)]))
-    if verbose:
-        print("rows %d, words %d, TOTAL %d, PAT %d" % (len(rows), len(word_totals), total, len(patterns)),
-              file=sys.stderr)
     return "".join(out)
+
+
+def build(mo_dir=None, params=None, verbose=False):
+    params = params or Params()
+    src = Sources(mo_dir)
+    rows, patterns = lexicon_rows(src, params)
+    if verbose:
+        words = len({w for w, _ in rows})
+        print("domain: %d texts, %d words, %d distinct" % (
+            src.domain_texts, sum(src.domain_counts.values()), len(src.domain_counts)), file=sys.stderr)
+        print("rows %d, words %d, TOTAL %d, PAT %d" % (len(rows), words, sum(rows.values()), len(patterns)),
+              file=sys.stderr)
+    return lexicon_text(rows, patterns, params)
 
 
 def main():
@@ -344,7 +407,8 @@ def main():
     parser.add_argument("--output", default=os.path.join(common.RESOURCE_DIR, "lexicon.txt"))
     parser.add_argument("-v", "--verbose", action="store_true")
     args = parser.parse_args()
-    text = build(args.mo_dir, args.domain_weight, args.beta, args.pattern, args.verbose)
+    params = Params(domain_weight=args.domain_weight, beta=args.beta, pattern=args.pattern)
+    text = build(args.mo_dir, params, args.verbose)
     common.write_text(args.output, text)
 
 
