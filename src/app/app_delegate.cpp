@@ -175,6 +175,7 @@ void AppDelegate::writeStatus(bool trusted, bool tapUp, bool live) {
     if (monitor_) monitorStatus = MonitorStatus{monitor_->keysSeen(), monitor_->converts(), monitor_->lastKeyNote()};
     StatusSnapshot snapshot = currentStatusSnapshot(trusted, tapUp, live, monitorStatus);
     snapshot.pid = services_.application.processIdentifier();
+    snapshot.time = services_.wallClock.now();
     writeStatusFile(snapshot);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/running_applications.h"
 #include "platform/system_log.h"
 #include "platform/url_opener.h"
+#include "platform/wall_clock.h"
 
 namespace tolva::platform {
 
@@ -24,6 +25,8 @@ struct ShellServices {
     UrlOpener& urls;
     SystemLog& systemLog;
     AccessibilityPrompt& accessibilityPrompt;
+    // The date and time written into the status file.
+    const WallClock& wallClock;
     // The standard per-user preferences store of the application's domain.
     PreferencesStore& preferences;
     // For switching to a Chinese input source after a conversion; null: no switching.

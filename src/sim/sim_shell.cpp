@@ -3,11 +3,14 @@
 namespace tolva::sim {
 
 SimShell::SimShell(SimDesktop& desktop)
-    : desktop_(desktop), runningApplications_(desktop.workspace()), inputSources_(desktop) {}
+    : desktop_(desktop),
+      runningApplications_(desktop.workspace()),
+      inputSources_(desktop),
+      wallClock_(desktop.clock(), SimDesktop::kStartUptime) {}
 
-SimOwnApplication& SimShell::launchProcess(std::vector<std::string> arguments) {
-    SimApplication& entry = desktop_.workspace().addApplication(std::string(kBundleIdentifier), "Tolva");
-    processes_.push_back(std::make_unique<SimOwnApplication>(desktop_.workspace(), entry, std::move(arguments)));
+SimOwnApplication& SimShell::launchProcess(std::vector<std::string> arguments, SimApplication* entry) {
+    if (entry == nullptr) entry = &desktop_.workspace().addApplication(std::string(kBundleIdentifier), "Tolva");
+    processes_.push_back(std::make_unique<SimOwnApplication>(desktop_.workspace(), *entry, std::move(arguments)));
     return *processes_.back();
 }
 
@@ -21,8 +24,8 @@ SimApplication& SimShell::addOtherInstance() {
 }
 
 platform::ShellServices SimShell::services(SimOwnApplication& process) {
-    return {desktop_.services(), process,        runningApplications_, loginItems_,  alerts_,
-            urls_,               systemLog_,     accessibilityPrompt_, preferences_, &inputSources_};
+    return {desktop_.services(), process,      runningApplications_, loginItems_,  alerts_,     urls_,
+            systemLog_,          accessibilityPrompt_, wallClock_,    preferences_, &inputSources_};
 }
 
 }  // namespace tolva::sim

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "sim/sim_own_application.h"
 #include "sim/sim_running_applications.h"
 #include "sim/sim_shell_recorders.h"
+#include "sim/sim_wall_clock.h"
 
 namespace tolva::sim {
 
@@ -32,9 +32,10 @@ public:
     SimShell& operator=(const SimShell&) = delete;
 
     // A new process of the application with these command-line arguments (the program's path
-    // first); it does not come to the front by itself. The previous process object stays valid
-    // until the next launch.
-    SimOwnApplication& launchProcess(std::vector<std::string> arguments = {"tolva"});
+    // first); it does not come to the front by itself. It takes `entry` as its place in the
+    // workspace when given (an application already there standing for this program), else a new
+    // one. Every process object stays valid as long as this.
+    SimOwnApplication& launchProcess(std::vector<std::string> arguments = {"tolva"}, SimApplication* entry = nullptr);
     // The process has ended: it no longer counts as running and leaves the front.
     void endProcess(SimOwnApplication& process);
     // Another copy of the application started from elsewhere, already running.
@@ -52,6 +53,7 @@ public:
     SimAccessibilityPrompt& accessibilityPrompt() { return accessibilityPrompt_; }
     SimRunningApplications& runningApplications() { return runningApplications_; }
     SimInputSources& inputSources() { return inputSources_; }
+    SimWallClock& wallClock() { return wallClock_; }
 
 private:
     SimDesktop& desktop_;
@@ -63,6 +65,7 @@ private:
     SimAccessibilityPrompt accessibilityPrompt_;
     SimRunningApplications runningApplications_;
     SimInputSources inputSources_;
+    SimWallClock wallClock_;
     std::vector<std::unique_ptr<SimOwnApplication>> processes_;
 };
 

@@ -1,0 +1,524 @@
+#include "cli/simulate_shell_lines.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <ostream>
+#include <system_error>
+#include <variant>
+#include <vector>
+
+#include "app/app_delegate.h"
+#include "app/app_model.h"
+#include "app/dock_menu.h"
+#include "app/event_monitor.h"
+#include "app/settings_view_content.h"
+#include "app/status_panel_content.h"
+#include "facade/engine.h"
+#include "sim/sim_shell.h"
+
+namespace tolva::cli {
+
+namespace {
+
+using app::AppDelegate;
+using app::AppModel;
+using platform::LoginItemStatus;
+
+constexpr std::string_view kHelp = R"help(Application statements: the application itself runs on the desktop (its
+0.25 s status pulse, feedback clearing and other timers run as time passes).
+A TITLE is the rest of the line or one quoted text.
+  launch [ARG...]       start the application with these arguments (for
+                        example --preview-panel); while it runs, this starts a
+                        second copy, which brings the first to the front and
+                        quits. The first launch runs as app.tolva.mac, the
+                        desktop's own application, and stops the stand-alone
+                        monitor: from then on the application's monitor
+                        watches the keys
+  quit                  the application's quit command
+  reopen                the user opens the running application again
+  status-item           click the status item: show or hide the status panel
+  dock TITLE            choose the Dock menu item titled TITLE
+  panel TITLE [VALUE]   use the status panel's control titled TITLE; a switch
+                        takes on or off, "停頓秒數" a length in seconds
+  panel-close           the status panel's close button
+  settings TITLE [VALUE]  the same for the settings window
+  onboarding TITLE      press the onboarding panel's button titled TITLE
+  editor add-front|save|close   a button of the exclusion editor
+  editor text TEXT      the user replaces the editor's text with TEXT (a
+                        quoted text, so it can hold line breaks)
+  alert ok              dismiss the alert on screen
+  engine fail|ok        the engine fails to load, or loads, from the next launch
+  login-item enabled|not-registered|requires-approval|not-found
+                        the login item's status as the system reports it
+  login-item fail TEXT | login-item works
+                        changes of the login item fail with TEXT, or work
+
+Application print statements, one line each:
+  print app             app running pid=N | app not-running
+  print dock-menu       dock-menu [LINE,...]   "[x]" marks a check mark,
+                        " (off)" a disabled item, "---" a separator, two
+                        leading spaces an item of the pause-length submenu
+  print model           model autoConvert=B ... feedback=TEXT|none ...
+  print badge           badge TEXT | badge none
+  print onboarding      onboarding shown|hidden TEXT [BUTTON,...] | none
+  print feedback        feedback TEXT error=B | feedback none
+  print panel           panel shown|hidden [preview] [ROW,...] | none
+  print settings        settings shown|hidden [ROW,...] | none
+  print editor          editor shown|hidden TEXT | none
+  print status-item     status-item check-mark | orange-i | none
+  print exclusions      exclusions [ID,...] | exclusions none (absent or not
+                        a list of texts)
+  print alert           alert TEXT TEXT | alert none
+  print opened          opened [ADDRESS,...] prompts=N
+  print login-item      login-item STATUS registers=N
+)help";
+
+std::optional<double> parseSeconds(std::string_view text) {
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::optional<bool> parseSwitch(std::string_view text) {
+    if (text == "on") return true;
+    if (text == "off") return false;
+    return std::nullopt;
+}
+
+// The title of a statement: one quoted text, else the rest of the line.
+std::optional<std::string> titleOf(std::string_view rest) {
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
+    if (rest.starts_with('"')) return unquoteText(rest);
+    return std::string(rest);
+}
+
+// A control's title and, when the last word is on, off or a number, that value.
+struct TitleAndValue {
+    std::string title;
+    std::optional<std::string> value;
+};
+
+std::optional<TitleAndValue> titleAndValue(const ScriptStatement& statement) {
+    const auto& args = statement.args;
+    if (args.empty()) return std::nullopt;
+    const std::string& last = args.back();
+    const bool hasValue = args.size() > 1 && !statement.quoted.back() && (parseSwitch(last) || parseSeconds(last));
+    if (!hasValue) {
+        auto title = titleOf(statement.rest);
+        if (!title) return std::nullopt;
+        return TitleAndValue{*title, std::nullopt};
+    }
+    if (args.size() == 2 && statement.quoted.front()) return TitleAndValue{args.front(), last};
+    std::string_view rest = statement.rest;
+    rest = rest.substr(0, rest.rfind(last));
+    auto title = titleOf(rest);
+    if (!title) return std::nullopt;
+    return TitleAndValue{*title, last};
+}
+
+std::string list(const std::vector<std::string>& items) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) text += (i > 0 ? "," : "") + quoteText(items[i]);
+    return text + "]";
+}
+
+std::vector<std::string> linesOf(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        lines.emplace_back(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return lines;
+}
+
+std::string number(double value) {
+    char digits[64];
+    auto written = std::to_chars(digits, digits + sizeof digits, value);
+    return std::string(digits, written.ptr);
+}
+
+const char* flag(bool value) { return value ? "true" : "false"; }
+
+const std::map<std::string_view, LoginItemStatus> kLoginStatuses = {
+    {"not-registered", LoginItemStatus::notRegistered},
+    {"enabled", LoginItemStatus::enabled},
+    {"requires-approval", LoginItemStatus::requiresApproval},
+    {"not-found", LoginItemStatus::notFound},
+};
+
+std::string_view loginStatusName(LoginItemStatus status) {
+    for (const auto& [name, value] : kLoginStatuses) {
+        if (value == status) return name;
+    }
+    return "?";
+}
+
+}  // namespace
+
+struct ShellLines::State {
+    State(sim::SimDesktop& simDesktop, sim::SimApplication* entry) : desktop(simDesktop), shell(simDesktop), ownEntry(entry) {}
+
+    // One process of the application with its model and delegate.
+    struct Running {
+        sim::SimOwnApplication* process = nullptr;
+        std::shared_ptr<AppModel> model;
+        std::shared_ptr<AppDelegate> delegate;
+    };
+
+    sim::SimDesktop& desktop;
+    sim::SimShell shell;
+    sim::SimApplication* ownEntry;
+    std::shared_ptr<Engine> engine;
+    bool engineFails = false;
+    std::optional<Running> current;
+
+    std::variant<std::shared_ptr<Engine>, Engine::Error> loadEngine() {
+        if (engineFails) return Engine::Error{Engine::Error::Kind::unreadableLexicon, {}};
+        if (!engine) {
+            auto loaded = Engine::load();
+            if (auto* error = std::get_if<Engine::Error>(&loaded)) return *error;
+            engine = std::get<std::shared_ptr<Engine>>(std::move(loaded));
+        }
+        return engine;
+    }
+
+    Running start(std::vector<std::string> arguments) {
+        Running running;
+        running.process = &shell.launchProcess(std::move(arguments), std::exchange(ownEntry, nullptr));
+        const platform::ShellServices services = shell.services(*running.process);
+        running.model =
+            AppModel::make({services.desktop.mainQueue, services.desktop.accessibility, services.loginItems});
+        running.delegate = AppDelegate::make(services, running.model, [this] { return loadEngine(); });
+        running.delegate->applicationWillFinishLaunching();
+        running.delegate->applicationDidFinishLaunching();
+        desktop.settle();
+        return running;
+    }
+
+    // Carries out the termination the application asked for: its shut-down, then the end of the
+    // process. True when it did.
+    bool endIfAsked(Running& running) {
+        if (!running.process->terminateRequested()) return false;
+        running.delegate->applicationWillTerminate();
+        shell.endProcess(*running.process);
+        desktop.settle();
+        return true;
+    }
+
+    void launch(const std::vector<std::string>& arguments) {
+        std::vector<std::string> commandLine = {"tolva"};
+        commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
+        Running running = start(std::move(commandLine));
+        // While one runs, the new copy is the second instance: it ends at once and the first goes on.
+        if (current) {
+            endIfAsked(running);
+            return;
+        }
+        current = std::move(running);
+        if (endIfAsked(*current)) current.reset();
+    }
+
+    void endCurrentIfAsked() {
+        if (current && endIfAsked(*current)) current.reset();
+    }
+
+    std::optional<std::string> print(const std::string& what, std::ostream& out);
+    std::optional<std::string> useControl(const ScriptStatement& statement);
+    std::optional<std::string> editor(const ScriptStatement& statement);
+};
+
+ShellLines::ShellLines(sim::SimDesktop& desktop, sim::SimApplication* ownEntry)
+    : state_(std::make_unique<State>(desktop, ownEntry)) {}
+
+ShellLines::~ShellLines() = default;
+
+bool ShellLines::running() const { return state_->current.has_value(); }
+
+app::EventMonitor* ShellLines::monitor() {
+    return state_->current ? state_->current->delegate->monitor() : nullptr;
+}
+
+std::string_view ShellLines::help() { return kHelp; }
+
+ShellLines::Outcome ShellLines::run(const ScriptStatement& statement, std::ostream& out) {
+    State& s = *state_;
+    const std::string& word = statement.word;
+    const auto& args = statement.args;
+    auto failed = [](std::string message) { return Outcome{true, std::move(message)}; };
+    const Outcome done{true, std::nullopt};
+
+    // Statements about the desktop, valid whether the application runs or not.
+    if (word == "launch") {
+        if (s.shell.alerts().current()) return failed("an alert is waiting to be dismissed");
+        s.launch(args);
+        return done;
+    }
+    if (word == "engine") {
+        if (args.size() != 1 || (args[0] != "fail" && args[0] != "ok")) return failed("engine takes fail or ok");
+        s.engineFails = args[0] == "fail";
+        return done;
+    }
+    if (word == "login-item") {
+        if (args.size() == 1 && kLoginStatuses.contains(args[0])) {
+            s.shell.loginItems().setStatus(kLoginStatuses.at(args[0]));
+        } else if (args.size() == 1 && args[0] == "works") {
+            s.shell.loginItems().setFailure(std::nullopt);
+        } else if (args.size() == 2 && args[0] == "fail") {
+            s.shell.loginItems().setFailure(args[1]);
+        } else {
+            return failed("login-item takes a status, fail TEXT or works");
+        }
+        return done;
+    }
+    if (word == "alert") {
+        if (args.size() != 1 || args[0] != "ok") return failed("alert takes ok");
+        if (!s.shell.alerts().dismiss()) return failed("no alert is on screen");
+        s.desktop.settle();
+        s.endCurrentIfAsked();
+        return done;
+    }
+    static const std::vector<std::string_view> kPrints = {
+        "app",  "dock-menu", "model",  "badge",      "onboarding", "feedback", "panel",    "settings",
+        "editor", "status-item", "exclusions", "alert", "opened", "login-item"};
+    if (word == "print") {
+        if (args.size() != 1 || std::find(kPrints.begin(), kPrints.end(), args[0]) == kPrints.end()) return {};
+        if (auto failure = s.print(args[0], out)) return failed(*failure);
+        return done;
+    }
+
+    static const std::vector<std::string_view> kCommands = {
+        "quit", "reopen", "status-item", "dock", "panel", "panel-close", "settings", "onboarding", "editor"};
+    if (std::find(kCommands.begin(), kCommands.end(), word) == kCommands.end()) return {};
+    if (!s.current) return failed("the application is not running");
+    if (s.shell.alerts().current()) return failed("an alert is waiting to be dismissed");
+    AppDelegate& delegate = *s.current->delegate;
+
+    if (word == "quit") {
+        delegate.quit();
+    } else if (word == "reopen") {
+        delegate.applicationShouldHandleReopen(false);
+    } else if (word == "status-item") {
+        if (!delegate.statusItem()) return failed("there is no status item");
+        delegate.toggleStatusPanel();
+    } else if (word == "panel-close") {
+        if (!delegate.statusPanel() || !delegate.statusPanel()->visible) return failed("the status panel is not shown");
+        delegate.windowShouldClose();
+    } else if (word == "dock") {
+        const auto title = titleOf(statement.rest);
+        if (!title) return failed("dock: the quoted title is not well formed");
+        const app::Menu menu = delegate.applicationDockMenu();
+        const app::MenuItem* item = app::findMenuItem(menu, *title);
+        if (item == nullptr) return failed("the Dock menu has no item " + quoteText(*title));
+        if (!item->enabled) return failed("the Dock menu item " + quoteText(*title) + " is disabled");
+        if (!item->submenu.empty()) return failed("the Dock menu item " + quoteText(*title) + " opens a submenu");
+        delegate.perform(*item);
+    } else if (word == "panel" || word == "settings") {
+        if (auto failure = s.useControl(statement)) return failed(*failure);
+    } else if (word == "onboarding") {
+        const auto& panel = delegate.onboarding();
+        if (!panel || !panel->visible) return failed("the onboarding panel is not shown");
+        const auto title = titleOf(statement.rest);
+        const app::OnboardingButton* pressed = nullptr;
+        if (title && panel->content.first.title == *title) pressed = &panel->content.first;
+        if (title && panel->content.second.title == *title) pressed = &panel->content.second;
+        if (pressed == nullptr) return failed("the onboarding panel has no such button");
+        if (pressed->action == app::OnboardingAction::openAccessibility) {
+            delegate.openAccessibility();
+        } else {
+            delegate.dismissOnboarding();
+        }
+    } else if (word == "editor") {
+        if (auto failure = s.editor(statement)) return failed(*failure);
+    }
+    s.desktop.settle();
+    s.endCurrentIfAsked();
+    return done;
+}
+
+std::optional<std::string> ShellLines::State::useControl(const ScriptStatement& statement) {
+    AppDelegate& delegate = *current->delegate;
+    AppModel& model = *current->model;
+    const bool panel = statement.word == "panel";
+    if (panel && (!delegate.statusPanel() || !delegate.statusPanel()->visible)) return "the status panel is not shown";
+    if (!panel && (!delegate.settingsWindow() || !delegate.settingsWindow()->visible)) {
+        return "the settings window is not shown";
+    }
+    const auto control = titleAndValue(statement);
+    if (!control) return statement.word + " takes a control's title";
+
+    // The views reach the commands through the model's weak reference to the delegate.
+    auto command = [&model](app::ShellCommand which, bool on, double seconds) {
+        if (auto app = model.app()) app->perform(which, on, seconds);
+    };
+    auto useSwitch = [&](const app::SwitchRow& row) -> std::optional<std::string> {
+        const auto on = control->value ? parseSwitch(*control->value) : std::nullopt;
+        if (!on) return "the switch " + quoteText(row.title) + " takes on or off";
+        command(row.onChange, *on, 0);
+        return std::nullopt;
+    };
+    auto useButton = [&](const std::string& title, bool enabled, app::ShellCommand action) -> std::optional<std::string> {
+        if (control->value) return quoteText(title) + " takes no value";
+        if (!enabled) return quoteText(title) + " is disabled";
+        command(action, false, 0);
+        return std::nullopt;
+    };
+    auto usePause = [&](const std::string& title, const std::vector<double>& offered) -> std::optional<std::string> {
+        const auto seconds = control->value ? parseSeconds(*control->value) : std::nullopt;
+        if (!seconds || std::find(offered.begin(), offered.end(), *seconds) == offered.end()) {
+            return quoteText(title) + " offers 0.5, 0.7, 1, 1.5 and 2 seconds";
+        }
+        command(app::ShellCommand::applyPauseSeconds, false, *seconds);
+        return std::nullopt;
+    };
+
+    if (panel) {
+        for (const auto& row : app::statusPanelContent(model)) {
+            if (const auto* toggle = std::get_if<app::SwitchRow>(&row); toggle && toggle->title == control->title) {
+                return useSwitch(*toggle);
+            }
+            if (const auto* pause = std::get_if<app::PauseSecondsRow>(&row); pause && pause->title == control->title) {
+                std::vector<double> offered;
+                for (const auto& choice : pause->choices) offered.push_back(choice.seconds);
+                return usePause(pause->title, offered);
+            }
+            if (const auto* button = std::get_if<app::MenuRow>(&row); button && button->title == control->title) {
+                return useButton(button->title, button->enabled, button->action);
+            }
+        }
+    } else {
+        for (const auto& section : app::settingsViewContent(model).sections) {
+            for (const auto& entry : section) {
+                if (const auto* toggle = std::get_if<app::SwitchRow>(&entry); toggle && toggle->title == control->title) {
+                    return useSwitch(*toggle);
+                }
+                if (const auto* choice = std::get_if<app::PauseSecondsChoice>(&entry);
+                    choice && choice->title == control->title) {
+                    std::vector<double> offered;
+                    for (const auto& option : choice->options) offered.push_back(option.seconds);
+                    return usePause(choice->title, offered);
+                }
+                if (const auto* button = std::get_if<app::FormButton>(&entry); button && button->title == control->title) {
+                    return useButton(button->title, button->enabled, button->action);
+                }
+            }
+        }
+    }
+    return "no control " + quoteText(control->title) + " is shown";
+}
+
+std::optional<std::string> ShellLines::State::editor(const ScriptStatement& statement) {
+    app::ExclusionEditor* editor = current->delegate->exclusions();
+    if (editor == nullptr || !editor->isVisible()) return "the exclusion editor is not shown";
+    const auto& args = statement.args;
+    if (args.size() == 1 && args[0] == "add-front") {
+        editor->addFront();
+    } else if (args.size() == 1 && args[0] == "save") {
+        editor->save();
+    } else if (args.size() == 1 && args[0] == "close") {
+        editor->close();
+    } else if (args.size() == 2 && args[0] == "text" && statement.quoted[1]) {
+        editor->setText(args[1]);
+    } else {
+        return "editor takes add-front, save, close or text with a quoted text";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ShellLines::State::print(const std::string& what, std::ostream& out) {
+    // What the desktop keeps whether the application runs or not.
+    if (what == "app") {
+        out << (current ? "app running pid=" + std::to_string(current->process->processIdentifier())
+                        : std::string("app not-running"))
+            << '\n';
+        return std::nullopt;
+    }
+    if (what == "exclusions") {
+        const auto identifiers = shell.preferences().stringArray(app::SettingsStore::kExcludedBundleIDsKey);
+        out << "exclusions " << (identifiers ? list(*identifiers) : std::string("none")) << '\n';
+        return std::nullopt;
+    }
+    if (what == "alert") {
+        const auto alert = shell.alerts().current();
+        out << "alert "
+            << (alert ? quoteText(alert->messageText) + " " + quoteText(alert->informativeText) : std::string("none"))
+            << '\n';
+        return std::nullopt;
+    }
+    if (what == "opened") {
+        out << "opened " << list(shell.urls().opened()) << " prompts=" << shell.accessibilityPrompt().requests()
+            << '\n';
+        return std::nullopt;
+    }
+    if (what == "login-item") {
+        out << "login-item " << loginStatusName(shell.loginItems().status())
+            << " registers=" << shell.loginItems().registerCalls() << '\n';
+        return std::nullopt;
+    }
+
+    if (!current) return "the application is not running";
+    AppDelegate& delegate = *current->delegate;
+    const AppModel& model = *current->model;
+    if (what == "dock-menu") {
+        out << "dock-menu " << list(linesOf(app::menuText(delegate.applicationDockMenu()))) << '\n';
+    } else if (what == "model") {
+        const auto& feedback = model.feedback();
+        out << "model autoConvert=" << flag(model.autoConvert()) << " pauseOnIdle=" << flag(model.pauseOnIdle())
+            << " pauseSeconds=" << number(model.pauseSeconds())
+            << " switchToChineseIME=" << flag(model.switchToChineseIME())
+            << " openAtLogin=" << flag(model.openAtLogin()) << " isTrusted=" << flag(model.isTrusted())
+            << " isTapRunning=" << flag(model.isTapRunning()) << " isLive=" << flag(model.isLive())
+            << " imeBlocked=" << flag(model.imeBlocked()) << " canUndo=" << flag(model.canUndo())
+            << " feedback=" << (feedback ? quoteText(*feedback) : std::string("none"))
+            << " feedbackIsError=" << flag(model.feedbackIsError()) << '\n';
+    } else if (what == "badge") {
+        const auto& badge = current->process->dockBadge();
+        out << "badge " << (badge ? quoteText(*badge) : std::string("none")) << '\n';
+    } else if (what == "onboarding") {
+        const auto& panel = delegate.onboarding();
+        if (!panel) {
+            out << "onboarding none\n";
+        } else {
+            out << "onboarding " << (panel->visible ? "shown " : "hidden ") << quoteText(panel->content.message) << ' '
+                << list({panel->content.first.title, panel->content.second.title}) << '\n';
+        }
+    } else if (what == "feedback") {
+        const auto& feedback = model.feedback();
+        out << "feedback "
+            << (feedback ? quoteText(*feedback) + " error=" + flag(model.feedbackIsError()) : std::string("none"))
+            << '\n';
+    } else if (what == "panel") {
+        const auto& panel = delegate.statusPanel();
+        if (!panel) {
+            out << "panel none\n";
+        } else {
+            out << "panel " << (panel->visible ? "shown " : "hidden ") << (panel->previewPlacement ? "preview " : "")
+                << list(linesOf(app::statusPanelText(app::statusPanelContent(model)))) << '\n';
+        }
+    } else if (what == "settings") {
+        const auto& window = delegate.settingsWindow();
+        if (!window) {
+            out << "settings none\n";
+        } else {
+            std::vector<std::string> rows = linesOf(app::settingsViewText(app::settingsViewContent(model)));
+            out << "settings " << (window->visible ? "shown " : "hidden ") << list(rows) << '\n';
+        }
+    } else if (what == "editor") {
+        const app::ExclusionEditor* editor = delegate.exclusions();
+        if (editor == nullptr) {
+            out << "editor none\n";
+        } else {
+            out << "editor " << (editor->isVisible() ? "shown " : "hidden ") << quoteText(editor->text()) << '\n';
+        }
+    } else if (what == "status-item") {
+        const auto& item = delegate.statusItem();
+        out << "status-item " << (!item ? "none" : item->icon.isTemplate ? "check-mark" : "orange-i") << '\n';
+    }
+    return std::nullopt;
+}
+
+}  // namespace tolva::cli

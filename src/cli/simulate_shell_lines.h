@@ -1,0 +1,54 @@
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/simulate_script.h"
+#include "sim/sim_desktop.h"
+
+namespace tolva::app {
+class EventMonitor;
+}
+
+namespace tolva::cli {
+
+// The statements of `tolva simulate` that run the application itself on the simulated desktop:
+// launching and quitting it, its Dock menu, status panel, settings window, onboarding panel,
+// exclusion editor and alerts, the login item and the engine's loading, and printing what the
+// application shows.
+class ShellLines {
+public:
+    // What a statement did: whether it was one of these at all and, when it failed, why.
+    struct Outcome {
+        bool handled = false;
+        std::optional<std::string> failure;
+    };
+
+    // `desktop` must outlive this. `ownEntry`, when given, is the workspace's application that
+    // stands for this program: the first launch runs as that process. The engine is loaded at the
+    // first launch and kept.
+    ShellLines(sim::SimDesktop& desktop, sim::SimApplication* ownEntry);
+    ~ShellLines();
+    ShellLines(const ShellLines&) = delete;
+    ShellLines& operator=(const ShellLines&) = delete;
+
+    // Runs the statement when it is one of these; print statements write one line to `out`.
+    Outcome run(const ScriptStatement& statement, std::ostream& out);
+
+    // Whether the application has been launched and has not ended.
+    bool running() const;
+    // The running application's keyboard monitor; null when it is not running or has none.
+    app::EventMonitor* monitor();
+
+    // The statements, for the command's help text.
+    static std::string_view help();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace tolva::cli
