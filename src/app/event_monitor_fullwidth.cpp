@@ -36,8 +36,8 @@ void EventMonitor::ensureStripTap() {
     std::unique_ptr<platform::EventTap> tap =
         taps.createTap(platform::TapLocation::session, platform::TapPlacement::tail, kTailTapMask, callback);
     if (!tap) {
-        tap = taps.createTap(platform::TapLocation::annotatedSession, platform::TapPlacement::tail, kTailTapMask,
-                             callback);
+        tap = taps.createTap(platform::TapLocation::annotatedSession, platform::TapPlacement::tail,
+                             kTailTapMask, callback);
     }
     if (!tap) return;  // tried again by the next ensureRunning()
     stripRunLoopSource_ = taps.addToMainLoop(*tap);

@@ -101,7 +101,8 @@ std::optional<platform::ProcessId> InputSourceSwitcher::keyFocusPID(InputSourceS
     return answer.pid;
 }
 
-bool InputSourceSwitcher::selectInFocusedApp(InputSourceService& service, const InputSourceDescriptor& source) {
+bool InputSourceSwitcher::selectInFocusedApp(InputSourceService& service,
+                                             const InputSourceDescriptor& source) {
     if (!service.hasTextServicesFunctions()) return false;
     const auto pid = keyFocusPID(service);
     if (!pid) return false;
@@ -117,7 +118,8 @@ bool InputSourceSwitcher::selectInFocusedApp(InputSourceService& service, const 
     request.sendTimeoutSeconds = kRequestTimeoutSeconds;
     request.receiveTimeoutSeconds = kRequestTimeoutSeconds;
     const auto exchange = service.sendTextServicesRequest(request);
-    if (exchange.stage != platform::TextServicesExchange::Stage::sent || exchange.sendStatus != 0) return false;
+    if (exchange.stage != platform::TextServicesExchange::Stage::sent || exchange.sendStatus != 0)
+        return false;
 
     // Only an explicit non-zero error code in a readable reply counts as a refusal.
     const auto& reply = exchange.reply;

@@ -33,7 +33,8 @@ public:
 
     // The first Zhuyin (Bopomofo) source; else the first traditional Chinese one; else the first
     // Chinese one; else nothing. Only enabled, selectable keyboard sources with an id count.
-    static std::optional<platform::InputSourceDescriptor> findChineseSource(platform::InputSourceService& service);
+    static std::optional<platform::InputSourceDescriptor> findChineseSource(
+        platform::InputSourceService& service);
 
     // True when a language begins with "zh" or is "ja", "ko" or "vi".
     static bool isCJKV(const platform::InputSourceDescriptor& source);

@@ -32,13 +32,13 @@ using ProcessId = std::int32_t;
 
 // What is read from one input source. Every property may be missing.
 struct InputSourceDescriptor {
-    std::uint64_t handle = 0;                  // the platform's own reference; handed back unread
-    std::optional<std::string> category;       // compared with kKeyboardInputSourceCategory
+    std::uint64_t handle = 0;             // the platform's own reference; handed back unread
+    std::optional<std::string> category;  // compared with kKeyboardInputSourceCategory
     std::optional<bool> selectCapable;
     std::optional<std::string> id;
     // Language codes; absent when the property is missing or is not a list of texts.
     std::optional<std::vector<std::string>> languages;
-    std::optional<std::string> type;           // kKeyboardLayoutType for a plain layout
+    std::optional<std::string> type;  // kKeyboardLayoutType for a plain layout
 
     bool operator==(const InputSourceDescriptor&) const = default;
 };
@@ -103,8 +103,8 @@ struct EngageWindowStyle {
     double y = -2000.0;
     double width = 3.0;
     double height = 3.0;
-    double alpha = 0.01;  // not opaque, clear background, transparent titled bar
-    int level = 3;        // floating
+    double alpha = 0.01;               // not opaque, clear background, transparent titled bar
+    int level = 3;                     // floating
     unsigned collectionBehavior = 73;  // joins all spaces, transient, ignored by window cycling
     bool operator==(const EngageWindowStyle&) const = default;
 };

@@ -60,7 +60,7 @@ void SimInputSources::clearEvents() {
 platform::InputSourceKind SimInputSources::kindOf(const InputSourceDescriptor& source) {
     if (!source.type) return platform::InputSourceKind::untyped;
     return *source.type == platform::kKeyboardLayoutType ? platform::InputSourceKind::keyboardLayout
-                                                          : platform::InputSourceKind::inputMethod;
+                                                         : platform::InputSourceKind::inputMethod;
 }
 
 std::optional<std::vector<InputSourceDescriptor>> SimInputSources::enabledInputSources() {
@@ -104,8 +104,8 @@ TextServicesExchange SimInputSources::sendTextServicesRequest(const platform::Te
     requests_.push_back(request);
     TextServicesExchange exchange;
     const auto* target = sourceByHandle(handleFromFlat(request.entryValue).value_or(0));
-    const std::string prefix =
-        "request " + (target ? idText(*target) : std::string("?")) + " pid=" + std::to_string(request.pid) + " -> ";
+    const std::string prefix = "request " + (target ? idText(*target) : std::string("?")) +
+                               " pid=" + std::to_string(request.pid) + " -> ";
 
     if (faults.serializationFails) {
         exchange.stage = TextServicesExchange::Stage::notSerialized;
@@ -142,24 +142,24 @@ TextServicesExchange SimInputSources::sendTextServicesRequest(const platform::Te
     }
 
     switch (process.answer) {
-    case Answer::accept:
-        exchange.reply.body = TextServicesReply::Body::dictionary;
-        exchange.reply.entries[std::string(platform::kReplyErrorKey)] = 0;
-        break;
-    case Answer::garbage:
-        exchange.reply.body = TextServicesReply::Body::unreadable;
-        break;
-    case Answer::noCode:
-        exchange.reply.body = TextServicesReply::Body::dictionary;
-        exchange.reply.entries["note"] = 1;
-        break;
-    case Answer::textCode:
-        exchange.reply.body = TextServicesReply::Body::dictionary;
-        exchange.reply.entries[std::string(platform::kReplyErrorKey)] = std::nullopt;
-        break;
-    default:
-        exchange.reply.body = TextServicesReply::Body::none;
-        break;
+        case Answer::accept:
+            exchange.reply.body = TextServicesReply::Body::dictionary;
+            exchange.reply.entries[std::string(platform::kReplyErrorKey)] = 0;
+            break;
+        case Answer::garbage:
+            exchange.reply.body = TextServicesReply::Body::unreadable;
+            break;
+        case Answer::noCode:
+            exchange.reply.body = TextServicesReply::Body::dictionary;
+            exchange.reply.entries["note"] = 1;
+            break;
+        case Answer::textCode:
+            exchange.reply.body = TextServicesReply::Body::dictionary;
+            exchange.reply.entries[std::string(platform::kReplyErrorKey)] = std::nullopt;
+            break;
+        default:
+            exchange.reply.body = TextServicesReply::Body::none;
+            break;
     }
     events_.push_back(prefix + "accepted");
     select(*target, Via::focusedProcess,
@@ -172,8 +172,8 @@ bool SimInputSources::isTerminated(const RunningApplication& application) {
 }
 
 void SimInputSources::activate(const RunningApplication& application) {
-    events_.push_back("activate " + application.bundleIdentifier.value_or("?") + " pid=" +
-                      std::to_string(application.processIdentifier));
+    events_.push_back("activate " + application.bundleIdentifier.value_or("?") +
+                      " pid=" + std::to_string(application.processIdentifier));
     if (SimApplication* running = runningApplication(application.processIdentifier)) {
         desktop_.workspace().activate(*running);
     }
@@ -182,7 +182,9 @@ void SimInputSources::activate(const RunningApplication& application) {
 void SimInputSources::activateThisApplication() {
     events_.push_back("activate self");
     SimApplication* own = desktop_.workspace().find(kOwnBundleIdentifier);
-    if (own == nullptr) own = &desktop_.workspace().addApplication(std::string(kOwnBundleIdentifier), "Tolva");
+    if (own == nullptr) {
+        own = &desktop_.workspace().addApplication(std::string(kOwnBundleIdentifier), "Tolva");
+    }
     desktop_.workspace().activate(*own);
 }
 
@@ -204,8 +206,9 @@ void SimInputSources::orderOutEngageWindow() {
 }
 
 const InputSourceDescriptor* SimInputSources::sourceByHandle(std::uint64_t handle) const {
-    const auto found = std::find_if(sources_.begin(), sources_.end(),
-                                    [&](const InputSourceDescriptor& source) { return source.handle == handle; });
+    const auto found =
+        std::find_if(sources_.begin(), sources_.end(),
+                     [&](const InputSourceDescriptor& source) { return source.handle == handle; });
     return found == sources_.end() ? nullptr : &*found;
 }
 

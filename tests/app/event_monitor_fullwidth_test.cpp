@@ -20,7 +20,8 @@ using platform::EventType;
 using platform::TapPlacement;
 using sim::SimInputSources;
 
-platform::InputSourceDescriptor source(std::string id, std::vector<std::string> languages, std::string_view type) {
+platform::InputSourceDescriptor source(std::string id, std::vector<std::string> languages,
+                                       std::string_view type) {
     platform::InputSourceDescriptor descriptor;
     descriptor.category = std::string(platform::kKeyboardInputSourceCategory);
     descriptor.id = std::move(id);
@@ -34,12 +35,14 @@ protected:
     void SetUp() override {
         MonitorBed::SetUp();
         sources.addSource(source("com.apple.keylayout.ABC", {"en"}, platform::kKeyboardLayoutType));
-        sources.addSource(source("com.apple.inputmethod.TCIM.Zhuyin", {"zh-Hant"}, platform::kKeyboardInputModeType));
+        sources.addSource(
+            source("com.apple.inputmethod.TCIM.Zhuyin", {"zh-Hant"}, platform::kKeyboardInputModeType));
         sources.setCurrentSource("com.apple.keylayout.ABC");
         platform::MainQueue& queue = desktop.mainQueue();
-        monitor->setInputSourceSwitch([this, &queue](const std::optional<platform::RunningApplication>& restore) {
-            app::InputSourceSwitcher::switchToChinese(sources, queue, restore);
-        });
+        monitor->setInputSourceSwitch(
+            [this, &queue](const std::optional<platform::RunningApplication>& restore) {
+                app::InputSourceSwitcher::switchToChinese(sources, queue, restore);
+            });
     }
 
     // Presses a key that carries this text (UTF-8) instead of the layout's.
@@ -54,17 +57,17 @@ protected:
     // A tap placed after the monitor's head tap that does to key text what an
     // input method might: every "a" it sees becomes a full-width "ａ".
     void insertWideningTap() {
-        widening = desktop.eventTaps().createTap(
-            platform::TapLocation::session, TapPlacement::head, platform::maskOf(EventType::keyDown),
-            [](platform::TapProxy&, EventType, platform::Event& event) {
-                char16_t units[platform::kKeyTextCapacity];
-                std::u16string text(units, event.unicodeString(units));
-                for (char16_t& unit : text) {
-                    if (unit == u'a') unit = u'\uFF41';
-                }
-                event.setUnicodeString(text);
-                return platform::TapDisposition::pass;
-            });
+        widening = desktop.eventTaps().createTap(platform::TapLocation::session, TapPlacement::head,
+                                                 platform::maskOf(EventType::keyDown),
+                                                 [](platform::TapProxy&, EventType, platform::Event& event) {
+                                                     char16_t units[platform::kKeyTextCapacity];
+                                                     std::u16string text(units, event.unicodeString(units));
+                                                     for (char16_t& unit : text) {
+                                                         if (unit == u'a') unit = u'\uFF41';
+                                                     }
+                                                     event.setUnicodeString(text);
+                                                     return platform::TapDisposition::pass;
+                                                 });
         wideningSource = desktop.eventTaps().addToMainLoop(*widening);
         widening->setEnabled(true);
         // The newest head tap comes first: put the monitor's back in front.
@@ -191,12 +194,13 @@ TEST_F(FullwidthMonitorTest, SwitchAfterConversionSelectsZhuyinAndBlocksAfterwar
     EXPECT_EQ(field(), "你好");
     ASSERT_EQ(switches(), 1u);
     EXPECT_EQ(sources.selections()[0], (SimInputSources::Selection{"com.apple.inputmethod.TCIM.Zhuyin",
-                                                                    SimInputSources::Via::focusedProcess}));
+                                                                   SimInputSources::Via::focusedProcess}));
     EXPECT_TRUE(monitor->imeBlocked());
 }
 
 TEST_F(FullwidthMonitorTest, SwitchFallsBackToSystemSelectionAndGivesTheFocusBack) {
-    sources.setFocusedProcess(SimInputSources::FocusedProcess{std::nullopt, SimInputSources::Answer::timeout});
+    sources.setFocusedProcess(
+        SimInputSources::FocusedProcess{std::nullopt, SimInputSources::Answer::timeout});
     type("su3cl3  ");
     desktop.advance(0.3);
     ASSERT_EQ(switches(), 1u);

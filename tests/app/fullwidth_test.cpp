@@ -17,8 +17,7 @@ TEST(Fullwidth, CollapsesOnlyLettersAndDigits) {
     const Case cases[] = {
         {"small a", u"\uFF41", u"a"},
         {"range ends", u"\uFF10\uFF19\uFF21\uFF3A\uFF41\uFF5A", u"09AZaz"},
-        {"neighbours of the ranges stay",
-         u"\uFF0F\uFF1A\uFF20\uFF3B\uFF40\uFF5B", std::nullopt},
+        {"neighbours of the ranges stay", u"\uFF0F\uFF1A\uFF20\uFF3B\uFF40\uFF5B", std::nullopt},
         {"full-width comma and ideographic space stay", u"\uFF0C\u3000", std::nullopt},
         {"digit next to kana", u"\uFF11\u3042", u"1\u3042"},
         {"mixed with ASCII and punctuation", u"a\uFF42\uFF0C\uFF23", u"ab\uFF0CC"},

@@ -55,18 +55,24 @@ TEST(FindChineseSource, PicksZhuyinThenTraditionalThenAnyChinese) {
         {"zhuyin beats earlier pinyin and cangjie", {kAbc, kPinyin, kCangjie, kZhuyin}, kZhuyin.id},
         {"traditional beats an earlier simplified source", {kPinyin, kCangjie}, kCangjie.id},
         {"a simplified source alone is taken", {kAbc, kPinyin}, kPinyin.id},
-        {"first of two simplified sources", {kPinyin, keyboard("com.example.Wubi", Languages{{"zh-Hans"}})},
+        {"first of two simplified sources",
+         {kPinyin, keyboard("com.example.Wubi", Languages{{"zh-Hans"}})},
          kPinyin.id},
         {"first of two traditional sources",
-         {keyboard("com.example.Array", Languages{{"zh-Hant"}}), kCangjie}, "com.example.Array"},
+         {keyboard("com.example.Array", Languages{{"zh-Hant"}}), kCangjie},
+         "com.example.Array"},
         {"zh-HK counts as traditional without Hant",
-         {kPinyin, keyboard("com.example.Cantonese", Languages{{"zh-HK"}})}, "com.example.Cantonese"},
-        {"zh-TW counts as traditional", {kPinyin, keyboard("com.example.tw", Languages{{"en", "zh-TW"}})},
+         {kPinyin, keyboard("com.example.Cantonese", Languages{{"zh-HK"}})},
+         "com.example.Cantonese"},
+        {"zh-TW counts as traditional",
+         {kPinyin, keyboard("com.example.tw", Languages{{"en", "zh-TW"}})},
          "com.example.tw"},
-        {"zh-Hant-TW begins with zh-Hant", {kPinyin, keyboard("com.example.x", Languages{{"zh-Hant-TW"}})},
+        {"zh-Hant-TW begins with zh-Hant",
+         {kPinyin, keyboard("com.example.x", Languages{{"zh-Hant-TW"}})},
          "com.example.x"},
         {"zh-tw in lower case is only Chinese",
-         {keyboard("com.example.lower", Languages{{"zh-tw"}}), kCangjie}, kCangjie.id},
+         {keyboard("com.example.lower", Languages{{"zh-tw"}}), kCangjie},
+         kCangjie.id},
         {"TCIM in the id makes a source Chinese and traditional",
          {kPinyin, keyboard("com.apple.inputmethod.TCIM.Cangjie", std::nullopt)},
          "com.apple.inputmethod.TCIM.Cangjie"},
@@ -74,8 +80,10 @@ TEST(FindChineseSource, PicksZhuyinThenTraditionalThenAnyChinese) {
          {kPinyin, keyboard("com.apple.inputmethod.TYIM.Sucheng", Languages{std::vector<std::string>{}})},
          "com.apple.inputmethod.TYIM.Sucheng"},
         {"lower-case tcim is Chinese but not traditional",
-         {keyboard("com.example.tcim.x", std::nullopt), kCangjie}, kCangjie.id},
-        {"lower-case tcim is still Chinese", {kAbc, keyboard("com.example.tcim.x", std::nullopt)},
+         {keyboard("com.example.tcim.x", std::nullopt), kCangjie},
+         kCangjie.id},
+        {"lower-case tcim is still Chinese",
+         {kAbc, keyboard("com.example.tcim.x", std::nullopt)},
          "com.example.tcim.x"},
         {"Hant in the id is traditional, hant is not",
          {keyboard("com.example.hant", Languages{{"zh"}}), keyboard("com.example.Hant", Languages{{"zh"}})},
@@ -83,22 +91,35 @@ TEST(FindChineseSource, PicksZhuyinThenTraditionalThenAnyChinese) {
         {"bopomofo layout without languages is returned at once",
          {kCangjie, keyboard("com.example.keylayout.bopomofo", std::nullopt), kZhuyin},
          "com.example.keylayout.bopomofo"},
-        {"ZHUYIN in capitals is returned at once", {kCangjie, keyboard("com.example.ZHUYIN", Languages{{"zh"}})},
+        {"ZHUYIN in capitals is returned at once",
+         {kCangjie, keyboard("com.example.ZHUYIN", Languages{{"zh"}})},
          "com.example.ZHUYIN"},
-        {"select-capable false is never chosen", {keyboard("com.example.Zhuyin", Languages{{"zh-Hant"}}, false)},
+        {"select-capable false is never chosen",
+         {keyboard("com.example.Zhuyin", Languages{{"zh-Hant"}}, false)},
          std::nullopt},
         {"select-capable false is skipped for a later source",
-         {keyboard("com.example.Zhuyin", Languages{{"zh-Hant"}}, false), kPinyin}, kPinyin.id},
+         {keyboard("com.example.Zhuyin", Languages{{"zh-Hant"}}, false), kPinyin},
+         kPinyin.id},
         {"select-capable true and absent both pass",
-         {keyboard("com.example.Zhuyin", Languages{{"zh-Hant"}}, true)}, "com.example.Zhuyin"},
+         {keyboard("com.example.Zhuyin", Languages{{"zh-Hant"}}, true)},
+         "com.example.Zhuyin"},
         {"palettes with Chinese languages are never chosen",
          {palette("com.apple.CharacterPaletteIM", Languages{{"zh-Hant"}}),
           palette("com.example.Zhuyin.palette", Languages{{"zh-Hant"}})},
          std::nullopt},
         {"a source without category is skipped",
-         {[] { auto s = kZhuyin; s.category.reset(); return s; }(), kPinyin}, kPinyin.id},
-        {"a source without id is skipped", {keyboard(std::nullopt, Languages{{"zh-Hant"}}), kPinyin}, kPinyin.id},
-        {"no Chinese source", {kAbc, keyboard("com.apple.inputmethod.Kotoeri", Languages{{"ja"}})},
+         {[] {
+              auto s = kZhuyin;
+              s.category.reset();
+              return s;
+          }(),
+          kPinyin},
+         kPinyin.id},
+        {"a source without id is skipped",
+         {keyboard(std::nullopt, Languages{{"zh-Hant"}}), kPinyin},
+         kPinyin.id},
+        {"no Chinese source",
+         {kAbc, keyboard("com.apple.inputmethod.Kotoeri", Languages{{"ja"}})},
          std::nullopt},
         {"empty list", {}, std::nullopt},
     };
@@ -126,10 +147,12 @@ TEST(FindChineseSource, NoListFromTheSystemGivesNothing) {
 
 TEST(InputSourceSwitcher, IsCJKVAndLanguages) {
     const std::pair<Languages, bool> cases[] = {
-        {Languages{{"zh-Hans"}}, true}, {Languages{{"zh"}}, true},    {Languages{{"en", "ja"}}, true},
-        {Languages{{"ko"}}, true},      {Languages{{"vi"}}, true},    {Languages{{"vi-VN"}}, false},
-        {Languages{{"jav"}}, false},    {Languages{{"en"}}, false},   {Languages{{"ZH"}}, false},
-        {Languages{std::vector<std::string>{}}, false},         {std::nullopt, false},
+        {Languages{{"zh-Hans"}}, true},  {Languages{{"zh"}}, true},
+        {Languages{{"en", "ja"}}, true}, {Languages{{"ko"}}, true},
+        {Languages{{"vi"}}, true},       {Languages{{"vi-VN"}}, false},
+        {Languages{{"jav"}}, false},     {Languages{{"en"}}, false},
+        {Languages{{"ZH"}}, false},      {Languages{std::vector<std::string>{}}, false},
+        {std::nullopt, false},
     };
     for (const auto& [languages, cjkv] : cases) {
         const auto source = keyboard("x", languages);
@@ -151,7 +174,8 @@ TEST(InputSourceSwitcher, KeyFocusPID) {
          [](SimInputSources& s) { s.setFocusedProcess(SimInputSources::FocusedProcess{}); }, 501},
         {"no front application",
          [](SimInputSources& s) { s.setFocusedProcess(SimInputSources::FocusedProcess{}); }, std::nullopt},
-        {"functions missing", [](SimInputSources& s) { s.faults.keyFocusFunctionsMissing = true; }, std::nullopt},
+        {"functions missing", [](SimInputSources& s) { s.faults.keyFocusFunctionsMissing = true; },
+         std::nullopt},
         {"key-focus query fails", [](SimInputSources& s) { s.faults.keyFocusStatus = -50; }, std::nullopt},
         {"process id query fails", [](SimInputSources& s) { s.faults.processIdStatus = -600; }, std::nullopt},
         {"no focused process", [](SimInputSources& s) { s.setFocusedProcess(std::nullopt); }, std::nullopt},
@@ -194,7 +218,8 @@ TEST(SelectInFocusedApp, SendsOneSelectRequestToTheFocusedProcess) {
     EXPECT_DOUBLE_EQ(request.sendTimeoutSeconds, 0.3);
     EXPECT_DOUBLE_EQ(request.receiveTimeoutSeconds, 0.3);
     EXPECT_EQ(sources.currentKeyboardInputSource()->id, kZhuyin.id);
-    EXPECT_EQ(sources.selections(), (std::vector<SimInputSources::Selection>{{*kZhuyin.id, Via::focusedProcess}}));
+    EXPECT_EQ(sources.selections(),
+              (std::vector<SimInputSources::Selection>{{*kZhuyin.id, Via::focusedProcess}}));
 }
 
 TEST(SelectInFocusedApp, ReplyAndFailureOutcomes) {
@@ -220,23 +245,28 @@ TEST(SelectInFocusedApp, ReplyAndFailureOutcomes) {
              p.errorCode = -1;
          },
          false, true},
-        {"reply that is no property list", [](SimInputSources&, Process& p) { p.answer = Answer::garbage; }, true,
+        {"reply that is no property list", [](SimInputSources&, Process& p) { p.answer = Answer::garbage; },
+         true, true},
+        {"dictionary without the error key", [](SimInputSources&, Process& p) { p.answer = Answer::noCode; },
+         true, true},
+        {"error key holding a text", [](SimInputSources&, Process& p) { p.answer = Answer::textCode; }, true,
          true},
-        {"dictionary without the error key", [](SimInputSources&, Process& p) { p.answer = Answer::noCode; }, true,
-         true},
-        {"error key holding a text", [](SimInputSources&, Process& p) { p.answer = Answer::textCode; }, true, true},
         {"no reply in time", [](SimInputSources&, Process& p) { p.answer = Answer::timeout; }, false, true},
-        {"reply within the time-out", [](SimInputSources&, Process& p) { p.replySeconds = 0.25; }, true, true},
-        {"reply after the time-out", [](SimInputSources&, Process& p) { p.replySeconds = 0.45; }, false, true},
-        {"no text-services port", [](SimInputSources&, Process& p) { p.answer = Answer::noPort; }, false, true},
-        {"serialization fails", [](SimInputSources& s, Process&) { s.faults.serializationFails = true; }, false,
+        {"reply within the time-out", [](SimInputSources&, Process& p) { p.replySeconds = 0.25; }, true,
          true},
+        {"reply after the time-out", [](SimInputSources&, Process& p) { p.replySeconds = 0.45; }, false,
+         true},
+        {"no text-services port", [](SimInputSources&, Process& p) { p.answer = Answer::noPort; }, false,
+         true},
+        {"serialization fails", [](SimInputSources& s, Process&) { s.faults.serializationFails = true; },
+         false, true},
         {"text-services functions missing",
          [](SimInputSources& s, Process&) { s.faults.textServicesFunctionsMissing = true; }, false, false},
         {"key-focus functions missing",
          [](SimInputSources& s, Process&) { s.faults.keyFocusFunctionsMissing = true; }, false, false},
         {"process id 0", [](SimInputSources&, Process& p) { p.pid = 0; }, false, false},
-        {"flattening fails", [](SimInputSources& s, Process&) { s.faults.flatteningFails = true; }, false, false},
+        {"flattening fails", [](SimInputSources& s, Process&) { s.faults.flatteningFails = true; }, false,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,7 +329,8 @@ TEST_F(FocusPulse, RestoreRules) {
     const auto quittingApp = running(quitting);
     sources.quit(quitting.processIdentifier());
 
-    const std::vector<std::string> notRestored = {"window create", "window front", "activate self", "window out"};
+    const std::vector<std::string> notRestored = {"window create", "window front", "activate self",
+                                                  "window out"};
     EXPECT_EQ(pulseEvents(std::nullopt), notRestored);
     EXPECT_EQ(workspace().front(), &own);
 
@@ -347,7 +378,8 @@ TEST_F(SwitchToChinese, ReplyWithErrorCodeZeroCountsAsAccepted) {
     sources.addSource(kZhuyin);
     sources.setFocusedProcess(SimInputSources::FocusedProcess{std::nullopt, Answer::accept});
     switchNow();
-    EXPECT_EQ(sources.selections(), (std::vector<SimInputSources::Selection>{{*kZhuyin.id, Via::focusedProcess}}));
+    EXPECT_EQ(sources.selections(),
+              (std::vector<SimInputSources::Selection>{{*kZhuyin.id, Via::focusedProcess}}));
     EXPECT_FALSE(sources.hasEngageWindow());
 }
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/event_monitor.h"
+#include "cli/simulate_script.h"
+#include "sim/sim_desktop.h"
+#include "sim/sim_input_sources.h"
+
+namespace tolva::cli {
+
+// The statements of `tolva simulate` about input sources: the enabled sources,
+// how the focused process answers a request to select one, and printing which
+// source got selected and how.
+class InputSourceLines {
+public:
+    // What a statement did: whether it was one of these at all, what it printed
+    // (whole lines) and, when it failed, why.
+    struct Result {
+        bool handled = false;
+        std::string output;
+        std::optional<std::string> error;
+    };
+
+    // `desktop` must outlive this.
+    explicit InputSourceLines(sim::SimDesktop& desktop) : sources_(desktop), desktop_(desktop) {}
+
+    // The switch to a Chinese input source over these sources, for EventMonitor::setInputSourceSwitch.
+    // This object must outlive every monitor given it.
+    app::EventMonitor::InputSourceSwitch inputSourceSwitch();
+
+    Result run(const ScriptStatement& statement);
+
+    sim::SimInputSources& sources() { return sources_; }
+
+    // The statements, for the command's help text.
+    static std::string_view help();
+
+private:
+    Result defineSource(const ScriptStatement& statement);
+    Result focused(const ScriptStatement& statement);
+    Result print(const ScriptStatement& statement);
+
+    sim::SimInputSources sources_;
+    sim::SimDesktop& desktop_;
+};
+
+}  // namespace tolva::cli
