@@ -21,10 +21,15 @@ inline std::string read(std::string_view name) {
     return text.str();
 }
 
-// A detector that scores every text alike; enough where only the lexicon matters.
-inline std::string flat_detector() {
-    return R"({"order":4,"backoff":0.4,"bias":0,"z_uni_total":1,"e_uni_total":1,"z":{},"e":{},"ctx_z":{},"ctx_e":{}})";
+// A detector whose two models are empty and alike: the log-odds of every text
+// are the bias alone.
+inline std::string flat_detector_with_bias(double bias) {
+    return R"({"order":4,"backoff":0.4,"bias":)" + std::to_string(bias) +
+           R"(,"z_uni_total":1,"e_uni_total":1,"z":{},"e":{},"ctx_z":{},"ctx_e":{}})";
 }
+
+// Enough where only the lexicon matters.
+inline std::string flat_detector() { return flat_detector_with_bias(0.0); }
 
 inline Engine engine(std::string_view lexicon, std::string_view detector = {}) {
     const std::string json = detector.empty() ? flat_detector() : std::string(detector);

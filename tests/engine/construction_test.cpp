@@ -1,0 +1,189 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "engine_fixture.h"
+#include "resources/embedded_resources.h"
+
+namespace tolva::engine {
+namespace {
+
+std::vector<std::string> texts(std::span<const Word> words) {
+    std::vector<std::string> out;
+    for (const Word& word : words) out.push_back(word.text);
+    return out;
+}
+
+NodeIndex node_of(const Engine& engine, std::u32string_view keys) { return engine.nodes.find(keys); }
+
+TEST(Construction, PruneKeepsTenByFrequencyThenBytes) {
+    // Twelve words under one key string; 乙 and 甲 tie on freq (乙 is byte-smaller),
+    // the two 丙 rows tie on both and keep file order (told apart by boost).
+    const std::string lexicon = fixture::lexicon(
+        "子\tk\t1\t0\n"
+        "甲\tk\t50\t0\n"
+        "丑\tk\t2\t0\n"
+        "乙\tk\t50\t0\n"
+        "丙\tk\t40\t1\n"
+        "丙\tk\t40\t2\n"
+        "寅\tk\t30\t0\n"
+        "卯\tk\t29\t0\n"
+        "辰\tk\t28\t0\n"
+        "巳\tk\t27\t0\n"
+        "午\tk\t26\t0\n"
+        "未\tk\t25\t0\n",
+        "PARAM\ttop\t3\n");
+    const Engine engine = fixture::engine(lexicon);
+    const std::span<const Word> words = engine.nodes.words(node_of(engine, U"k"));
+    EXPECT_EQ(texts(words),
+              (std::vector<std::string>{"乙", "甲", "丙", "丙", "寅", "卯", "辰", "巳", "午", "未"}));
+    EXPECT_EQ(words[2].boost, 1);
+    EXPECT_EQ(words[3].boost, 2);
+    // The cut words still count towards the totals.
+    EXPECT_EQ(engine.word_totals.at("子"), 1);
+}
+
+TEST(Construction, NodesHoldExactlyTheirKeyString) {
+    const Engine engine = fixture::engine(fixture::read("worked_examples.lexicon"));
+    const Trie& trie = engine.nodes;
+    EXPECT_EQ(texts(trie.words(node_of(engine, U"5j/"))), (std::vector<std::string>{"中"}));
+    EXPECT_EQ(texts(trie.words(node_of(engine, U"5j/4"))), (std::vector<std::string>{"中"}));
+    EXPECT_EQ(texts(trie.words(node_of(engine, U"5j/jp6"))), (std::vector<std::string>{"中文"}));
+    EXPECT_TRUE(trie.words(node_of(engine, U"5j")).empty());
+    EXPECT_TRUE(trie.words(Trie::root).empty());
+    EXPECT_EQ(node_of(engine, U"5x"), no_node);
+    EXPECT_EQ(trie.child(node_of(engine, U"5j"), U'x'), no_node);
+    EXPECT_EQ(node_of(engine, U""), Trie::root);
+
+    // Nodes are numbered in the order the entries created them; children ascend by key.
+    EXPECT_EQ(node_of(engine, U"5"), 1u);
+    EXPECT_EQ(node_of(engine, U"5j"), 2u);
+    EXPECT_EQ(node_of(engine, U"5j/"), 3u);
+    EXPECT_EQ(node_of(engine, U"5j/4"), 4u);
+    const std::span<const char32_t> keys = trie.child_keys(node_of(engine, U"5j/"));
+    EXPECT_EQ(std::u32string(keys.begin(), keys.end()), U"4j");
+    EXPECT_TRUE(std::is_sorted(trie.child_keys(Trie::root).begin(), trie.child_keys(Trie::root).end()));
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        EXPECT_EQ(trie.child_nodes(node_of(engine, U"5j/"))[k], trie.child(node_of(engine, U"5j/"), keys[k]));
+    }
+}
+
+TEST(Construction, DerivedTables) {
+    const std::string lexicon = fixture::lexicon(
+        "中\t5j/\t80888\t0\n"
+        "中\t5j/4\t80888\t0\n"
+        "中文\t5j/jp6\t1960\t14\n"
+        "ㄅ\t1\t41\t0\n"
+        "ˇ\t3\t48\t0\n"
+        "ㄅㄆㄇㄈㄉㄊㄋㄌㄍ\tqaz\t5\t0\n"  // a long symbol word: no effect on max_word_len
+        "\t\t3\t0\n"                        // empty word and keys: the root
+        "網\t網\t2\t0\n");                  // keys need not be layout keys
+    const Engine engine = fixture::engine(lexicon);
+    EXPECT_EQ(engine.word_totals.at("中"), 2 * 80888);
+    EXPECT_EQ(engine.word_totals.at("中文"), 1960);
+    EXPECT_EQ(engine.word_totals.at(""), 3);
+    EXPECT_FALSE(engine.word_totals.contains("ㄅ"));
+    EXPECT_FALSE(engine.word_totals.contains("ˇ"));
+    EXPECT_EQ(engine.max_word_len, 2u);
+
+    for (std::string_view keys : {"5j/", "5j/4", "1", "3", "網"}) EXPECT_TRUE(engine.syllable_keys.contains(keys)) << keys;
+    EXPECT_FALSE(engine.syllable_keys.contains("5j/jp6"));
+    EXPECT_FALSE(engine.syllable_keys.contains(""));
+    EXPECT_EQ(engine.syllable_keys.size(), 5u);
+
+    const std::span<const Word> symbol = engine.nodes.words(node_of(engine, U"1"));
+    ASSERT_EQ(symbol.size(), 1u);
+    EXPECT_EQ(symbol[0].text, "ㄅ");
+    EXPECT_EQ(symbol[0].freq, 41);
+    EXPECT_TRUE(symbol[0].is_symbol);
+    EXPECT_FALSE(engine.nodes.words(node_of(engine, U"5j/"))[0].is_symbol);
+    EXPECT_EQ(texts(engine.nodes.words(Trie::root)), (std::vector<std::string>{""}));
+    EXPECT_EQ(texts(engine.nodes.words(node_of(engine, U"網"))), (std::vector<std::string>{"網"}));
+
+    EXPECT_DOUBLE_EQ(engine.log_total, std::log(1000000.0));
+    EXPECT_TRUE(engine.english.empty());
+}
+
+TEST(Construction, LongestWordIsCappedAtEight) {
+    const struct {
+        const char* entries;
+        std::size_t expected;
+    } cases[] = {
+        {"ㄅ\t1\t5\t0\n", 1},  // only symbols: at least 1
+        {"巧婦難為無米之炊\tful3\t2\t0\n", 8},
+        {"一二三四五六七八九\tu\t2\t0\n", 8},
+        {"ab\tk\t2\t0\n", 2},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fixture::engine(fixture::lexicon(c.entries)).max_word_len, c.expected);
+}
+
+TEST(Construction, ParametersAndPatternsReachTheEngine) {
+    const Engine engine = fixture::engine(
+        fixture::lexicon("中\t5j/\t1\t0\n", "PARAM\tbeta\t0.5\nPARAM\tpattern\t2\nPARAM\tbeam\t7\nPAT\t一\t樣\t304\n"));
+    EXPECT_EQ(engine.beta, 0.5);
+    EXPECT_EQ(engine.pattern, 2.0);
+    EXPECT_EQ(engine.beam, 7u);
+    EXPECT_EQ(engine.patterns.find("一", "樣"), 304);
+}
+
+TEST(Construction, EngineCopiesAreIndependent) {
+    const Engine original = fixture::engine(fixture::read("worked_examples.lexicon"));
+    Engine copy = Engine::with_english(original, "hello\n");
+    EXPECT_EQ(copy.search("5j/jp6", false, true), "中文");
+    EXPECT_EQ(copy.word_totals.at("中"), original.word_totals.at("中"));
+    EXPECT_TRUE(copy.english.contains("hello"));
+    EXPECT_TRUE(original.english.empty());
+    copy.word_totals["中"] = 1;
+    EXPECT_EQ(original.word_totals.at("中"), 2 * 80888);
+}
+
+TEST(Construction, EnglishWordList) {
+    const Engine base = fixture::engine(fixture::read("worked_examples.lexicon"));
+    const std::string list =
+        "# sources\n"
+        "hello\n"
+        "World\r\n"               // CRLF; ASCII lower-cased
+        "  test  \n"              // trimmed
+        "\t\n"                    // blank after trimming
+        "  # indented comment\n"  // a comment once trimmed
+        "\xE3\x80\x80" "code\xC2\xA0\n"  // U+3000 and U+00A0 are whitespace too
+        "ÉCOLE\n"                 // only A-Z change
+        "two words\n"
+        "last";
+    const Engine engine = Engine::with_english(base, list);
+    EXPECT_EQ(engine.english.size(), 7u);
+    for (std::string_view word : {"hello", "world", "test", "code", "two words", "last"}) {
+        EXPECT_TRUE(engine.english.contains(word)) << word;
+    }
+    EXPECT_TRUE(engine.english.contains("\xC3\x89" "cole"));  // École
+    EXPECT_FALSE(engine.english.contains("World"));
+    EXPECT_FALSE(engine.english.contains("# sources"));
+    // A second list replaces the first.
+    const Engine replaced = Engine::with_english(engine, "other\n");
+    EXPECT_EQ(replaced.english.size(), 1u);
+    EXPECT_TRUE(replaced.english.contains("other"));
+}
+
+TEST(Construction, EnglishFixtureFile) {
+    const Engine engine =
+        Engine::with_english(fixture::engine(fixture::lexicon("中\t5j/\t1\t0\n")), fixture::read("english_words.txt"));
+    for (std::string_view word : {"hello", "world", "test", "code"}) EXPECT_TRUE(engine.english.contains(word));
+    EXPECT_EQ(engine.english.size(), 4u);
+}
+
+TEST(Construction, EmbeddedResources) {
+    if (resources::embedded_lexicon().empty()) GTEST_SKIP() << "built without resources/lexicon.txt";
+    const EngineOrError result = Engine::from_embedded();
+    ASSERT_EQ(error_of(result), nullptr) << *error_of(result);
+    const Engine& engine = *engine_of(result);
+    EXPECT_FALSE(engine.english.empty());
+    EXPECT_GT(engine.nodes.node_count(), 1000u);
+    EXPECT_EQ(engine.convert("5j/jp6"), "中文");
+}
+
+}  // namespace
+}  // namespace tolva::engine
