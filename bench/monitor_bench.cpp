@@ -4,11 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "app/diagnostic_log.h"
 #include "app/event_monitor.h"
@@ -55,7 +55,8 @@ struct Bed {
     }
 
     void keyDown(std::uint16_t code, char character) {
-        desktop.eventTaps().inject(sim::SimEvent::key(code, true, 0, std::u16string(1, static_cast<char16_t>(character))));
+        desktop.eventTaps().inject(
+            sim::SimEvent::key(code, true, 0, std::u16string(1, static_cast<char16_t>(character))));
     }
 
     sim::SimDesktop desktop;

@@ -38,9 +38,11 @@ ConvertSettings EventMonitor::currentSettings() {
         settings.acceptsInput = false;
     } else {
         // Read afresh for every event: the list may have changed since the last one.
-        const std::vector<std::string> excluded =
-            settings_.defaults().stringArray(SettingsStore::kExcludedBundleIDsKey).value_or(std::vector<std::string>{});
-        settings.acceptsInput = std::find(excluded.begin(), excluded.end(), *frontBundleID_) == excluded.end();
+        const std::vector<std::string> excluded = settings_.defaults()
+                                                      .stringArray(SettingsStore::kExcludedBundleIDsKey)
+                                                      .value_or(std::vector<std::string>{});
+        settings.acceptsInput =
+            std::find(excluded.begin(), excluded.end(), *frontBundleID_) == excluded.end();
     }
     return settings;
 }

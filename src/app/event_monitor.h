@@ -31,7 +31,8 @@ public:
     using InputSourceSwitch = std::function<void(const std::optional<platform::RunningApplication>& restore)>;
 
     // Creates no tap. `settings` and the services must outlive the monitor.
-    EventMonitor(std::shared_ptr<const Engine> engine, SettingsStore& settings, platform::DesktopServices desktop);
+    EventMonitor(std::shared_ptr<const Engine> engine, SettingsStore& settings,
+                 platform::DesktopServices desktop);
     ~EventMonitor();
     EventMonitor(const EventMonitor&) = delete;
     EventMonitor& operator=(const EventMonitor&) = delete;
@@ -51,7 +52,9 @@ public:
 
     // What runs after each applied replacement when the setting asks for it;
     // until one is given only the input-method state is read again.
-    void setInputSourceSwitch(InputSourceSwitch inputSourceSwitch) { inputSourceSwitch_ = std::move(inputSourceSwitch); }
+    void setInputSourceSwitch(InputSourceSwitch inputSourceSwitch) {
+        inputSourceSwitch_ = std::move(inputSourceSwitch);
+    }
 
     bool canUndo() const { return canUndo_; }
     bool isTapRunning() const { return isTapRunning_; }
@@ -108,7 +111,7 @@ private:
     std::unique_ptr<platform::TapLoopSource> stripRunLoopSource_;
     std::optional<std::string> frontBundleID_;
     bool applying_ = false;
-    std::function<bool()> secureInput_;  // bound on first use
+    std::function<bool()> secureInput_;    // bound on first use
     platform::TapProxy* proxy_ = nullptr;  // set only while a tap callback runs
     bool isTapRunning_ = false;
     std::int64_t keysSeen_ = 0;

@@ -39,7 +39,8 @@ void EventMonitor::apply(const InputResult& result) {
     platform::EventTapService& taps = desktop_.eventTaps;
     for (std::ptrdiff_t i = 0; i < replacement.deleteCount; ++i) {
         for (const bool keyDown : {true, false}) {
-            std::unique_ptr<platform::Event> press = taps.createKeyboardEvent(platform::KeyCode::deleteKey, keyDown);
+            std::unique_ptr<platform::Event> press =
+                taps.createKeyboardEvent(platform::KeyCode::deleteKey, keyDown);
             if (!press) continue;
             prepare(*press);
             post(*press);

@@ -31,7 +31,8 @@ private:
 
 }  // namespace
 
-EventMonitor::Disposition EventMonitor::handle(EventType type, platform::Event& event, platform::TapProxy& proxy) {
+EventMonitor::Disposition EventMonitor::handle(EventType type, platform::Event& event,
+                                               platform::TapProxy& proxy) {
     ProxyScope scope(proxy_, proxy);
     if (type == EventType::tapDisabledByTimeout || type == EventType::tapDisabledByUserInput) {
         if (port_) port_->setEnabled(true);
@@ -87,7 +88,8 @@ EventMonitor::Disposition EventMonitor::handleKey(platform::Event& event) {
         return boundaryAndPass(settings);
     }
     if (command) {
-        if (code == KeyCode::z && !shift && !control && !option && session_.canUndo() && accepts) return undoAndSwallow(settings);
+        if (code == KeyCode::z && !shift && !control && !option && session_.canUndo() && accepts)
+            return undoAndSwallow(settings);
         return boundaryAndPass(settings);
     }
     if (control) return boundaryAndPass(settings);
@@ -117,7 +119,8 @@ EventMonitor::Disposition EventMonitor::undoAndSwallow(const ConvertSettings& se
     return Disposition::drop;
 }
 
-EventMonitor::Disposition EventMonitor::textStep(platform::Event& event, bool shift, const ConvertSettings& settings) {
+EventMonitor::Disposition EventMonitor::textStep(platform::Event& event, bool shift,
+                                                 const ConvertSettings& settings) {
     std::string typed = platform::utf8FromUtf16(unicodeString(event));
     if (typed.empty() && !shift) {
         if (const auto character = Key::ascii(event.keyCode())) typed.assign(1, *character);
@@ -131,7 +134,8 @@ EventMonitor::Disposition EventMonitor::textStep(platform::Event& event, bool sh
     return result.swallow ? Disposition::drop : Disposition::pass;
 }
 
-EventMonitor::Disposition EventMonitor::spaceStep(const ConvertSettings& settings, bool autoConvert, bool raw) {
+EventMonitor::Disposition EventMonitor::spaceStep(const ConvertSettings& settings, bool autoConvert,
+                                                  bool raw) {
     const std::string buf = session_.buffer();
     const bool endsWithSpace = !buf.empty() && buf.back() == ' ';
     lastTypedAt_ = now();
@@ -158,8 +162,8 @@ EventMonitor::Disposition EventMonitor::spaceStep(const ConvertSettings& setting
     return result.swallow ? Disposition::drop : Disposition::pass;
 }
 
-EventMonitor::Disposition EventMonitor::returnStep(const platform::Event& event, const ConvertSettings& settings,
-                                                   bool raw) {
+EventMonitor::Disposition EventMonitor::returnStep(const platform::Event& event,
+                                                   const ConvertSettings& settings, bool raw) {
     const std::string buf = session_.buffer();
     InputResult result = feed(Input::manualConvert(), settings);
 

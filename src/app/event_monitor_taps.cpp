@@ -8,9 +8,9 @@ using platform::EventType;
 using platform::maskOf;
 
 // Left, right and other mouse down, key down and flags changed.
-constexpr platform::EventMask kHeadTapMask = maskOf(EventType::leftMouseDown) | maskOf(EventType::rightMouseDown) |
-                                             maskOf(EventType::keyDown) | maskOf(EventType::flagsChanged) |
-                                             maskOf(EventType::otherMouseDown);
+constexpr platform::EventMask kHeadTapMask =
+    maskOf(EventType::leftMouseDown) | maskOf(EventType::rightMouseDown) | maskOf(EventType::keyDown) |
+    maskOf(EventType::flagsChanged) | maskOf(EventType::otherMouseDown);
 static_assert(kHeadTapMask == 0x200140A);
 
 }  // namespace
@@ -33,8 +33,8 @@ bool EventMonitor::ensureRunning() {
     std::unique_ptr<platform::EventTap> tap =
         taps.createTap(platform::TapLocation::session, platform::TapPlacement::head, kHeadTapMask, callback);
     if (!tap) {
-        tap = taps.createTap(platform::TapLocation::annotatedSession, platform::TapPlacement::head, kHeadTapMask,
-                             callback);
+        tap = taps.createTap(platform::TapLocation::annotatedSession, platform::TapPlacement::head,
+                             kHeadTapMask, callback);
     }
     if (!tap) {
         isTapRunning_ = false;

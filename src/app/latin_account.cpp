@@ -9,7 +9,8 @@ bool looksLikeLatinAccount(std::string_view text) {
     const std::size_t characters = platform::characterCount(trimmed);
     if (characters < 1 || characters > 16) return false;
     for (char32_t scalar : platform::utf32FromUtf8(trimmed)) {
-        if (scalar == U'3' || scalar == U'4' || scalar == U'6' || scalar == U'7' || scalar == U' ') return false;
+        if (scalar == U'3' || scalar == U'4' || scalar == U'6' || scalar == U'7' || scalar == U' ')
+            return false;
     }
     for (char32_t scalar : platform::utf32FromUtf8(trimmed)) {
         const bool allowedMark = scalar == U'.' || scalar == U'_' || scalar == U'-' || scalar == U'@';

@@ -68,7 +68,8 @@ void SimDesktop::press(std::uint16_t keyCode, EventFlags modifiers, std::optiona
 }
 
 void SimDesktop::click(std::optional<std::size_t> caret) {
-    SimEvent event = SimEvent::ofType(platform::EventType::leftMouseDown, capsLock_ ? ModifierFlags::capsLock : 0);
+    SimEvent event =
+        SimEvent::ofType(platform::EventType::leftMouseDown, capsLock_ ? ModifierFlags::capsLock : 0);
     event.setClickCaret(caret);
     inject(event);
     settle();

@@ -77,11 +77,14 @@ SimEvent simEventFrom(const platform::Event& event) {
 
 }  // namespace
 
-SimEventTaps::SimEventTaps(SimMainQueue& mainQueue) : mainQueue_(mainQueue), chain_(std::make_shared<Chain>()) {}
+SimEventTaps::SimEventTaps(SimMainQueue& mainQueue)
+    : mainQueue_(mainQueue), chain_(std::make_shared<Chain>()) {}
 
 SimEventTaps::~SimEventTaps() { *alive_ = false; }
 
-void SimEventTaps::setDelivery(std::function<void(const SimEvent&)> deliver) { deliver_ = std::move(deliver); }
+void SimEventTaps::setDelivery(std::function<void(const SimEvent&)> deliver) {
+    deliver_ = std::move(deliver);
+}
 
 void SimEventTaps::inject(const SimEvent& event) {
     pending_.push_back({event, 0});
@@ -118,8 +121,8 @@ void SimEventTaps::setRefused(platform::TapLocation location, bool refused) {
     (location == platform::TapLocation::session ? refusedSession_ : refusedAnnotated_) = refused;
 }
 
-std::unique_ptr<platform::EventTap> SimEventTaps::createTap(platform::TapLocation location, TapPlacement placement,
-                                                            platform::EventMask mask,
+std::unique_ptr<platform::EventTap> SimEventTaps::createTap(platform::TapLocation location,
+                                                            TapPlacement placement, platform::EventMask mask,
                                                             platform::TapCallback callback) {
     if (location == platform::TapLocation::session ? refusedSession_ : refusedAnnotated_) return nullptr;
     auto state = std::make_shared<TapState>();

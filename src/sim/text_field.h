@@ -14,7 +14,7 @@ namespace tolva::sim {
 class TextField {
 public:
     std::string text() const;
-    std::size_t caret() const { return caret_; }          // in characters from the start
+    std::size_t caret() const { return caret_; }             // in characters from the start
     std::size_t length() const { return clusters_.size(); }  // in characters
 
     // Types the text at the caret and moves the caret behind it. A combining

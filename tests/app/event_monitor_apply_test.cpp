@@ -153,7 +153,8 @@ TEST_F(PauseTest, RefusedBufferIsLoggedOnceUntilTheNextKey) {
     type("x");
     desktop.advance(3.0);
     EXPECT_EQ(pauseLines(log()).size(), 2u);
-    EXPECT_EQ(lastLog(), "00:00:00.000 pause buf=\"hello worldx\" skip=engine-reject front=com.example.notes");
+    EXPECT_EQ(lastLog(),
+              "00:00:00.000 pause buf=\"hello worldx\" skip=engine-reject front=com.example.notes");
 }
 
 TEST_F(PauseTest, AccountLikeBufferIsExplained) {

@@ -56,7 +56,8 @@ TEST_F(GuardTest, SecureInputProbeIsLookedUpOnceAndMayBeMissing) {
     sim::SimDesktop other;
     other.secureInput().setAvailable(false);
     other.secureInput().setOn(true);
-    sim::SimApplication& editor = other.workspace().addApplication(std::string("com.example.editor"), "Editor");
+    sim::SimApplication& editor =
+        other.workspace().addApplication(std::string("com.example.editor"), "Editor");
     other.workspace().activate(editor);
     app::EventMonitor blind(sharedEngine(), settings, other.services());
     ASSERT_TRUE(blind.ensureRunning());
@@ -80,7 +81,8 @@ TEST_F(GuardTest, ExclusionListIsReadOnEveryEvent) {
     setExcluded({"com.example.Notes", "com.example.note"});
     type("su3cl3  ");
     EXPECT_EQ(field(), "su3cl3  你好你好");
-    preferences.set(app::SettingsStore::kExcludedBundleIDsKey, platform::PreferenceValue::text("com.example.notes"));
+    preferences.set(app::SettingsStore::kExcludedBundleIDsKey,
+                    platform::PreferenceValue::text("com.example.notes"));
     type("su3cl3  ");
     EXPECT_EQ(field(), "su3cl3  你好你好你好");
 }
@@ -133,7 +135,9 @@ TEST_F(GuardTest, InputMethodSpaceAndReturnLogAtMostOncePerFourTenths) {
     for (int i = 0; i < 5; ++i) space();
     press(KeyCode::returnKey);
     press(KeyCode::keypadEnter);
-    EXPECT_EQ(log(), (std::vector<std::string>{"00:00:00.000 space buf=\"\" skip=ime-block front=com.example.notes"}));
+    EXPECT_EQ(
+        log(),
+        (std::vector<std::string>{"00:00:00.000 space buf=\"\" skip=ime-block front=com.example.notes"}));
     EXPECT_EQ(monitor->lastKeyNote(), "return skip=ime-block buf=");
 
     desktop.advance(0.4);
@@ -186,10 +190,10 @@ TEST(LooksLikeLatinAccount, Table) {
         {"abc def", false},
         {"", false},
         {"   ", false},
-        {"naïve", true},   // letters of any script
+        {"naïve", true},        // letters of any script
         {"e\u0301tude", true},  // a combining mark
         {"用戶", true},
-        {"٣٤", true},      // Arabic-Indic digits are not tone keys
+        {"٣٤", true},  // Arabic-Indic digits are not tone keys
         {"a+b", false},
         {"a/b", false},
         {"a\tb", false},   // an inner tab is trimmed nowhere and is not alphanumeric

@@ -17,8 +17,8 @@ using EventMonitorTest = MonitorBed;
 struct SpaceCase {
     const char* name;
     std::function<void(MonitorBed&)> prepare;
-    std::string typed;          // before the final space
-    std::string logLine;        // the last log line expected (without the stamp); empty: none logged for it
+    std::string typed;    // before the final space
+    std::string logLine;  // the last log line expected (without the stamp); empty: none logged for it
     std::string fieldAfter;
 };
 
@@ -46,14 +46,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "space buf=\"su3cl3\" skip=first-space front=com.example.notes", "su3cl3 "},
         SpaceCase{"SecondSpaceConverts", nullptr, "su3cl3 ",
                   "space buf=\"su3cl3 \" ok -> 你好 front=com.example.notes", "你好"},
-        SpaceCase{"SpaceOnEmptyBuffer", nullptr, "", "space buf=\"\" skip=first-space front=com.example.notes", " "},
-        SpaceCase{"SpaceOnSpacesOnly", nullptr, " ", "space buf=\" \" skip=empty front=com.example.notes", "  "},
+        SpaceCase{"SpaceOnEmptyBuffer", nullptr, "",
+                  "space buf=\"\" skip=first-space front=com.example.notes", " "},
+        SpaceCase{"SpaceOnSpacesOnly", nullptr, " ", "space buf=\" \" skip=empty front=com.example.notes",
+                  "  "},
         SpaceCase{"EnglishRejected", nullptr, "hello ",
                   "space buf=\"hello \" skip=engine-reject front=com.example.notes", "hello  "},
         SpaceCase{"AutoConvertOff",
                   [](MonitorBed& bed) { bed.settings.setBool(app::SettingsStore::kAutoConvertKey, false); },
                   "su3cl3 ", "space buf=\"su3cl3 \" skip=auto-off front=com.example.notes", "su3cl3  "},
-        SpaceCase{"ExcludedApplication", [](MonitorBed& bed) { bed.setExcluded({"x.y", "com.example.notes"}); },
+        SpaceCase{"ExcludedApplication",
+                  [](MonitorBed& bed) {
+                      bed.setExcluded({"x.y", "com.example.notes"});
+                  },
                   "su3cl3 ", "space buf=\"\" skip=blocked front=com.example.notes", "su3cl3  "},
         SpaceCase{"SecureInput", [](MonitorBed& bed) { bed.desktop.secureInput().setOn(true); }, "su3cl3 ",
                   "space buf=\"\" skip=blocked front=com.example.notes", "su3cl3  "},
@@ -64,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EventMonitorTest, SpaceNotesOutcomeSwallowBufferAndFront) {
     type("su3cl3");
     space();
-    EXPECT_EQ(monitor->lastKeyNote(), "space skip=first-space swallow=false buf=su3cl3 front=com.example.notes");
+    EXPECT_EQ(monitor->lastKeyNote(),
+              "space skip=first-space swallow=false buf=su3cl3 front=com.example.notes");
     space();
     // The applied replacement writes its own note over the space's.
     EXPECT_EQ(monitor->lastKeyNote(), "convert del=7 -> 你好");
@@ -100,7 +106,8 @@ TEST_F(EventMonitorTest, ReturnAfterRunDeliversEditThenExactlyOneReturn) {
                           : key.keyCode == KeyCode::returnKey ? "return"
                                                               : key.text);
     }
-    EXPECT_EQ(arrived, (std::vector<std::string>{"del", "del", "del", "del", "del", "del", "你", "好", "return"}));
+    EXPECT_EQ(arrived,
+              (std::vector<std::string>{"del", "del", "del", "del", "del", "del", "你", "好", "return"}));
 }
 
 struct ReturnCase {
@@ -138,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "return buf=\"su3cl3\" ok -> 你好 front=com.example.notes", "你好\n"},
         ReturnCase{"ShiftReturnIsABoundary", KeyCode::returnKey, Flag::shift, "su3cl3", "", "su3cl3\n"},
         ReturnCase{"OptionReturnIsABoundary", KeyCode::returnKey, Flag::option, "su3cl3", "", "su3cl3\n"},
-        ReturnCase{"EmptyBuffer", KeyCode::returnKey, 0, "", "return buf=\"\" skip=empty front=com.example.notes",
-                   "\n"},
+        ReturnCase{"EmptyBuffer", KeyCode::returnKey, 0, "",
+                   "return buf=\"\" skip=empty front=com.example.notes", "\n"},
         ReturnCase{"English", KeyCode::returnKey, 0, "hello",
                    "return buf=\"hello\" skip=engine-reject front=com.example.notes", "hello\n"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
@@ -207,7 +214,8 @@ TEST_F(EventMonitorTest, CommandZUndoesOnlyRightAfterAConversion) {
 
 TEST_F(EventMonitorTest, CommandZVariantsPassAfterABoundary) {
     for (platform::EventFlags modifiers :
-         {Flag::command | Flag::shift, Flag::command | Flag::control | Flag::option, Flag::command | Flag::option}) {
+         {Flag::command | Flag::shift, Flag::command | Flag::control | Flag::option,
+          Flag::command | Flag::option}) {
         SCOPED_TRACE(modifiers);
         notes->field().clear();
         type("su3cl3  ");
@@ -318,7 +326,8 @@ TEST_F(EventMonitorTest, MenuCommandsConvertAndUndoThroughTheSystemStream) {
     desktop.settle();
     EXPECT_EQ(field(), "你好");
     EXPECT_EQ(desktop.eventTaps().postedThroughProxy(), proxyPosts);
-    EXPECT_EQ(desktop.eventTaps().postedToSystem(), 16u);  // six Delete presses and two characters, down and up
+    EXPECT_EQ(desktop.eventTaps().postedToSystem(),
+              16u);                     // six Delete presses and two characters, down and up
     EXPECT_EQ(monitor->keysSeen(), 6);  // the posted events came back marked and were passed
     EXPECT_TRUE(monitor->canUndo());
     monitor->undoNow();

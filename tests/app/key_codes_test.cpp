@@ -26,7 +26,8 @@ TEST(KeyAscii, HoldsExactlyTheFortyLayoutKeys) {
         }
     }
     EXPECT_EQ(codes.size(), 40u);
-    EXPECT_EQ(std::multiset<char>(found.begin(), found.end()), std::multiset<char>(expected.begin(), expected.end()));
+    EXPECT_EQ(std::multiset<char>(found.begin(), found.end()),
+              std::multiset<char>(expected.begin(), expected.end()));
     // Minus, equals, the brackets, quote, backslash, grave accent and the space have none.
     for (std::uint16_t code : std::initializer_list<std::uint16_t>{27, 24, 33, 30, 39, 42, 50, 49, 10}) {
         SCOPED_TRACE(code);
@@ -37,12 +38,14 @@ TEST(KeyAscii, HoldsExactlyTheFortyLayoutKeys) {
 }
 
 TEST(KeyIsBoundary, NavigationKeysAndEveryCodeFrom122) {
-    for (std::uint16_t code : std::initializer_list<std::uint16_t>{36, 48, 53, 115, 116, 117, 119, 121, 122, 123, 124, 125, 126, 200, 0xFFFF}) {
+    for (std::uint16_t code : std::initializer_list<std::uint16_t>{36, 48, 53, 115, 116, 117, 119, 121, 122,
+                                                                   123, 124, 125, 126, 200, 0xFFFF}) {
         SCOPED_TRACE(code);
         EXPECT_TRUE(Key::isBoundary(code));
     }
     // Keypad Enter, Delete, Space, letters and the function keys below 122 are not.
-    for (std::uint16_t code : std::initializer_list<std::uint16_t>{76, 51, 49, 0, 6, 96, 97, 98, 99, 100, 101, 103, 109, 111, 114, 118, 120}) {
+    for (std::uint16_t code : std::initializer_list<std::uint16_t>{76, 51, 49, 0, 6, 96, 97, 98, 99, 100, 101,
+                                                                   103, 109, 111, 114, 118, 120}) {
         SCOPED_TRACE(code);
         EXPECT_FALSE(Key::isBoundary(code));
     }

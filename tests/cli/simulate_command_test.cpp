@@ -80,7 +80,7 @@ TEST(SimulateCommand, StatusFileIsKeptInMemoryWithTheSimulatedClock) {
 
 TEST(SimulateCommand, SettingsTakeAnyKindAndUnsetRestoresTheDefault) {
     const TolvaRun run = simulate(
-        "set autoConvert 2\n"        // not a flag: the default (on) applies
+        "set autoConvert 2\n"  // not a flag: the default (on) applies
         "type \"su3cl3  \"\n"
         "print field\n"
         "set tolva.autoConvert off\n"
@@ -108,12 +108,14 @@ TEST(SimulateCommand, ErrorsNameTheLineAndStop) {
     };
     const Case cases[] = {
         {"type a\nfly away\nprint field\n", "tolva simulate: line 2: unknown statement \"fly\"\n"},
-        {"type 你\n", "tolva simulate: line 1: type: U+4F60 has no key on the US layout (use key CODE \"TEXT\")\n"},
+        {"type 你\n",
+         "tolva simulate: line 1: type: U+4F60 has no key on the US layout (use key CODE \"TEXT\")\n"},
         {"key 0 \"open\n", "tolva simulate: line 1: a quoted text is not closed or has a bad escape\n"},
         {"press space hyper\n", "tolva simulate: line 1: press: unknown modifier \"hyper\"\n"},
         {"secure maybe\n", "tolva simulate: line 1: secure takes on or off\n"},
         {"wait -1\n", "tolva simulate: line 1: wait takes a number of seconds\n"},
-        {"print everything\n", "tolva simulate: line 1: print takes field [ID], note, log [N], status or monitor\n"},
+        {"print everything\n",
+         "tolva simulate: line 1: print takes field [ID], note, log [N], status or monitor\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
