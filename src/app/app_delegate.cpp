@@ -18,10 +18,16 @@ AppDelegate::AppDelegate(Passkey, platform::ShellServices services, std::shared_
                          EngineLoader loadEngine)
     : services_(services),
       model_(std::move(model)),
-      loadEngine_(loadEngine ? std::move(loadEngine) : EngineLoader(&Engine::load)),
+      loadEngine_(loadEngine ? std::move(loadEngine) : EngineLoader(&AppDelegate::loadEmbeddedEngine)),
       settings_(services.preferences) {}
 
 AppDelegate::~AppDelegate() = default;
+
+std::variant<std::shared_ptr<const Engine>, Engine::Error> AppDelegate::loadEmbeddedEngine() {
+    auto loaded = Engine::load();
+    if (auto* error = std::get_if<Engine::Error>(&loaded)) return *error;
+    return std::shared_ptr<const Engine>(std::get<std::shared_ptr<Engine>>(std::move(loaded)));
+}
 
 bool AppDelegate::isTrusted() const { return services_.desktop.accessibility.isProcessTrusted(); }
 
@@ -57,7 +63,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         return;
     }
     bootstrapLoginItemIfNeeded();
-    startMonitor(std::get<std::shared_ptr<Engine>>(std::move(loaded)));
+    startMonitor(std::get<std::shared_ptr<const Engine>>(std::move(loaded)));
     services_.application.setActivationPolicy(platform::ActivationPolicy::regular);
     applyBadge(isTrusted() && monitor_->isTapRunning(), false);
 
@@ -97,7 +103,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
 }
 
-void AppDelegate::startMonitor(std::shared_ptr<Engine> engine) {
+void AppDelegate::startMonitor(std::shared_ptr<const Engine> engine) {
     monitor_ = std::make_unique<EventMonitor>(std::move(engine), settings_, services_.desktop);
     if (platform::InputSourceService* inputSources = services_.inputSources) {
         platform::MainQueue& mainQueue = services_.desktop.mainQueue;

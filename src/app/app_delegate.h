@@ -30,7 +30,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     struct Passkey {};
 
 public:
-    using EngineLoader = std::function<std::variant<std::shared_ptr<Engine>, Engine::Error>()>;
+    using EngineLoader = std::function<std::variant<std::shared_ptr<const Engine>, Engine::Error>()>;
 
     static constexpr double kPulseSeconds = 0.25;
     static constexpr double kPreviewDelaySeconds = 0.4;
@@ -41,7 +41,11 @@ public:
         "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility",
     };
 
-    // The services and the model must outlive the delegate; `loadEngine` defaults to Engine::load.
+    // The engine built from the resources compiled into the program.
+    static std::variant<std::shared_ptr<const Engine>, Engine::Error> loadEmbeddedEngine();
+
+    // The services and the model must outlive the delegate; `loadEngine` defaults to
+    // loadEmbeddedEngine.
     static std::shared_ptr<AppDelegate> make(platform::ShellServices services, std::shared_ptr<AppModel> model,
                                              EngineLoader loadEngine = {});
     AppDelegate(Passkey, platform::ShellServices services, std::shared_ptr<AppModel> model, EngineLoader loadEngine);
@@ -127,7 +131,7 @@ private:
     bool isTrusted() const;
     bool isLive() const;
     void bootstrapLoginItemIfNeeded();
-    void startMonitor(std::shared_ptr<Engine> engine);
+    void startMonitor(std::shared_ptr<const Engine> engine);
     void hideStatusPanel();
     void hideOnboarding();
     void windowsChanged() { windowObservers_.notify(); }

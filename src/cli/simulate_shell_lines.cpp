@@ -161,7 +161,9 @@ std::string_view loginStatusName(LoginItemStatus status) {
 }  // namespace
 
 struct ShellLines::State {
-    State(sim::SimDesktop& simDesktop, sim::SimApplication* entry) : desktop(simDesktop), shell(simDesktop), ownEntry(entry) {}
+    State(sim::SimDesktop& simDesktop, sim::MemoryPreferencesStore& preferences, sim::SimApplication* entry,
+          std::shared_ptr<const Engine> loaded)
+        : desktop(simDesktop), shell(simDesktop, &preferences), ownEntry(entry), engine(std::move(loaded)) {}
 
     // One process of the application with its model and delegate.
     struct Running {
@@ -173,16 +175,16 @@ struct ShellLines::State {
     sim::SimDesktop& desktop;
     sim::SimShell shell;
     sim::SimApplication* ownEntry;
-    std::shared_ptr<Engine> engine;
+    std::shared_ptr<const Engine> engine;
     bool engineFails = false;
     std::optional<Running> current;
 
-    std::variant<std::shared_ptr<Engine>, Engine::Error> loadEngine() {
+    std::variant<std::shared_ptr<const Engine>, Engine::Error> loadEngine() {
         if (engineFails) return Engine::Error{Engine::Error::Kind::unreadableLexicon, {}};
         if (!engine) {
-            auto loaded = Engine::load();
+            auto loaded = AppDelegate::loadEmbeddedEngine();
             if (auto* error = std::get_if<Engine::Error>(&loaded)) return *error;
-            engine = std::get<std::shared_ptr<Engine>>(std::move(loaded));
+            engine = std::get<std::shared_ptr<const Engine>>(std::move(loaded));
         }
         return engine;
     }
@@ -232,8 +234,9 @@ struct ShellLines::State {
     std::optional<std::string> editor(const ScriptStatement& statement);
 };
 
-ShellLines::ShellLines(sim::SimDesktop& desktop, sim::SimApplication* ownEntry)
-    : state_(std::make_unique<State>(desktop, ownEntry)) {}
+ShellLines::ShellLines(sim::SimDesktop& desktop, sim::MemoryPreferencesStore& preferences,
+                       sim::SimApplication* ownEntry, std::shared_ptr<const Engine> engine)
+    : state_(std::make_unique<State>(desktop, preferences, ownEntry, std::move(engine))) {}
 
 ShellLines::~ShellLines() = default;
 

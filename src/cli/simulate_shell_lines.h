@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "cli/simulate_script.h"
+#include "facade/engine.h"
+#include "sim/memory_preferences_store.h"
 #include "sim/sim_desktop.h"
 
 namespace tolva::app {
@@ -27,10 +29,12 @@ public:
         std::optional<std::string> failure;
     };
 
-    // `desktop` must outlive this. `ownEntry`, when given, is the workspace's application that
-    // stands for this program: the first launch runs as that process. The engine is loaded at the
-    // first launch and kept.
-    ShellLines(sim::SimDesktop& desktop, sim::SimApplication* ownEntry);
+    // `desktop` and `preferences` (the application's preferences domain) must outlive this.
+    // `ownEntry`, when given, is the workspace's application that stands for this program: the
+    // first launch runs as that process. The engine, when not given, is loaded at the first launch
+    // that needs it and kept.
+    ShellLines(sim::SimDesktop& desktop, sim::MemoryPreferencesStore& preferences, sim::SimApplication* ownEntry,
+               std::shared_ptr<const Engine> engine = {});
     ~ShellLines();
     ShellLines(const ShellLines&) = delete;
     ShellLines& operator=(const ShellLines&) = delete;

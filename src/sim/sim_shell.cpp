@@ -2,8 +2,9 @@
 
 namespace tolva::sim {
 
-SimShell::SimShell(SimDesktop& desktop)
+SimShell::SimShell(SimDesktop& desktop, MemoryPreferencesStore* preferences)
     : desktop_(desktop),
+      preferences_(preferences != nullptr ? *preferences : ownPreferences_),
       runningApplications_(desktop.workspace()),
       inputSources_(desktop),
       wallClock_(desktop.clock(), SimDesktop::kStartUptime) {}

@@ -26,8 +26,8 @@ class SimShell {
 public:
     static constexpr std::string_view kBundleIdentifier = "app.tolva.mac";
 
-    // `desktop` must outlive this.
-    explicit SimShell(SimDesktop& desktop);
+    // `desktop` and `preferences` must outlive this; without `preferences` the shell keeps its own.
+    explicit SimShell(SimDesktop& desktop, MemoryPreferencesStore* preferences = nullptr);
     SimShell(const SimShell&) = delete;
     SimShell& operator=(const SimShell&) = delete;
 
@@ -57,7 +57,8 @@ public:
 
 private:
     SimDesktop& desktop_;
-    MemoryPreferencesStore preferences_;
+    MemoryPreferencesStore ownPreferences_;
+    MemoryPreferencesStore& preferences_;
     SimLoginItems loginItems_;
     SimAlerts alerts_;
     SimUrlOpener urls_;

@@ -52,7 +52,7 @@ protected:
         process = &shell.launchProcess(std::move(arguments));
         const platform::ShellServices services = shell.services(*process);
         model = AppModel::make({services.desktop.mainQueue, services.desktop.accessibility, services.loginItems});
-        AppDelegate::EngineLoader loader = [this]() -> std::variant<std::shared_ptr<Engine>, Engine::Error> {
+        AppDelegate::EngineLoader loader = [this]() -> std::variant<std::shared_ptr<const Engine>, Engine::Error> {
             ++engineLoads;
             if (engineError) return *engineError;
             return sharedEngine();
