@@ -161,9 +161,11 @@ std::string_view loginStatusName(LoginItemStatus status) {
 }  // namespace
 
 struct ShellLines::State {
-    State(sim::SimDesktop& simDesktop, sim::MemoryPreferencesStore& preferences, sim::SimApplication* entry,
-          std::shared_ptr<const Engine> loaded)
-        : desktop(simDesktop), shell(simDesktop, &preferences), ownEntry(entry), engine(std::move(loaded)) {}
+    explicit State(Desktop shared)
+        : desktop(shared.desktop),
+          shell(shared.desktop, &shared.preferences, &shared.inputSources),
+          ownEntry(shared.ownEntry),
+          engine(std::move(shared.engine)) {}
 
     // One process of the application with its model and delegate.
     struct Running {
@@ -234,9 +236,7 @@ struct ShellLines::State {
     std::optional<std::string> editor(const ScriptStatement& statement);
 };
 
-ShellLines::ShellLines(sim::SimDesktop& desktop, sim::MemoryPreferencesStore& preferences,
-                       sim::SimApplication* ownEntry, std::shared_ptr<const Engine> engine)
-    : state_(std::make_unique<State>(desktop, preferences, ownEntry, std::move(engine))) {}
+ShellLines::ShellLines(Desktop desktop) : state_(std::make_unique<State>(std::move(desktop))) {}
 
 ShellLines::~ShellLines() = default;
 

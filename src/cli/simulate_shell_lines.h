@@ -10,6 +10,7 @@
 #include "facade/engine.h"
 #include "sim/memory_preferences_store.h"
 #include "sim/sim_desktop.h"
+#include "sim/sim_input_sources.h"
 
 namespace tolva::app {
 class EventMonitor;
@@ -29,12 +30,19 @@ public:
         std::optional<std::string> failure;
     };
 
-    // `desktop` and `preferences` (the application's preferences domain) must outlive this.
-    // `ownEntry`, when given, is the workspace's application that stands for this program: the
-    // first launch runs as that process. The engine, when not given, is loaded at the first launch
-    // that needs it and kept.
-    ShellLines(sim::SimDesktop& desktop, sim::MemoryPreferencesStore& preferences, sim::SimApplication* ownEntry,
-               std::shared_ptr<const Engine> engine = {});
+    // What the application shares with the rest of the simulation; all of it must outlive this.
+    struct Desktop {
+        sim::SimDesktop& desktop;
+        sim::MemoryPreferencesStore& preferences;  // the application's preferences domain
+        sim::SimInputSources& inputSources;
+        // The workspace's application that stands for this program: the first launch runs as
+        // that process. Null: every launch is a new application of the workspace.
+        sim::SimApplication* ownEntry = nullptr;
+        // Loaded at the first launch that needs it, and kept, when not given.
+        std::shared_ptr<const Engine> engine;
+    };
+
+    explicit ShellLines(Desktop desktop);
     ~ShellLines();
     ShellLines(const ShellLines&) = delete;
     ShellLines& operator=(const ShellLines&) = delete;

@@ -2,11 +2,12 @@
 
 namespace tolva::sim {
 
-SimShell::SimShell(SimDesktop& desktop, MemoryPreferencesStore* preferences)
+SimShell::SimShell(SimDesktop& desktop, MemoryPreferencesStore* preferences, SimInputSources* inputSources)
     : desktop_(desktop),
       preferences_(preferences != nullptr ? *preferences : ownPreferences_),
       runningApplications_(desktop.workspace()),
-      inputSources_(desktop),
+      ownInputSources_(inputSources != nullptr ? std::nullopt : std::make_optional<SimInputSources>(desktop)),
+      inputSources_(inputSources != nullptr ? *inputSources : *ownInputSources_),
       wallClock_(desktop.clock(), SimDesktop::kStartUptime) {}
 
 SimOwnApplication& SimShell::launchProcess(std::vector<std::string> arguments, SimApplication* entry) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,10 @@ class SimShell {
 public:
     static constexpr std::string_view kBundleIdentifier = "app.tolva.mac";
 
-    // `desktop` and `preferences` must outlive this; without `preferences` the shell keeps its own.
-    explicit SimShell(SimDesktop& desktop, MemoryPreferencesStore* preferences = nullptr);
+    // `desktop`, and `preferences` and `inputSources` when given, must outlive this; without them
+    // the shell keeps its own.
+    explicit SimShell(SimDesktop& desktop, MemoryPreferencesStore* preferences = nullptr,
+                      SimInputSources* inputSources = nullptr);
     SimShell(const SimShell&) = delete;
     SimShell& operator=(const SimShell&) = delete;
 
@@ -65,7 +68,8 @@ private:
     SimSystemLog systemLog_;
     SimAccessibilityPrompt accessibilityPrompt_;
     SimRunningApplications runningApplications_;
-    SimInputSources inputSources_;
+    std::optional<SimInputSources> ownInputSources_;
+    SimInputSources& inputSources_;
     SimWallClock wallClock_;
     std::vector<std::unique_ptr<SimOwnApplication>> processes_;
 };
