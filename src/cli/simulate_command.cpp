@@ -23,6 +23,7 @@
 #include "app/status_file.h"
 #include "cli/command_registry.h"
 #include "cli/engine_loading.h"
+#include "cli/simulate_input_source_lines.h"
 #include "cli/simulate_script.h"
 #include "cli/text_lines.h"
 #include "platform/text.h"
@@ -158,6 +159,7 @@ public:
         desktop_.workspace().activate(*editor_);
         desktop_.settle();
         monitor_ = std::make_unique<app::EventMonitor>(std::move(engine), settings_, desktop_.services());
+        monitor_->setInputSourceSwitch(inputSources_.inputSourceSwitch());
         activations_ = desktop_.workspace().observeActivations([this](const auto& application) {
             monitor_->noteFrontApp(application ? application->bundleIdentifier : std::nullopt);
         });
@@ -228,6 +230,7 @@ private:
     std::shared_ptr<sim::MemoryPrivateFiles> files_ = std::make_shared<sim::MemoryPrivateFiles>();
     sim::SimApplication* editor_ = nullptr;
     sim::SimApplication* own_ = nullptr;
+    InputSourceLines inputSources_{desktop_};  // outlives the monitor that switches through it
     std::unique_ptr<app::EventMonitor> monitor_;
     std::unique_ptr<platform::Observation> activations_;
     std::unique_ptr<app::RepeatingTimer> pulse_;
@@ -290,6 +293,11 @@ std::optional<Failure> Simulation::run(const ScriptStatement& statement, std::os
             monitor_->undoNow();
         }
         desktop_.settle();
+        return std::nullopt;
+    }
+    if (InputSourceLines::Result result = inputSources_.run(statement); result.handled) {
+        out << result.output;
+        if (result.error) return Failure{*result.error};
         return std::nullopt;
     }
     if (word == "print") return print(statement, out);
@@ -433,12 +441,12 @@ std::optional<Failure> Simulation::print(const ScriptStatement& statement, std::
             << " imeBlocked=" << text(monitor_->imeBlocked()) << '\n';
         return std::nullopt;
     }
-    return Failure{"print takes field [ID], note, log [N], status or monitor"};
+    return Failure{"print takes field [ID], note, log [N], status, monitor, source, selections or switcher"};
 }
 
 int runSimulate(CommandArgs args) {
     if (wants_help(args)) {
-        std::cout << kHelp;
+        std::cout << kHelp << '\n' << InputSourceLines::help();
         return 0;
     }
     if (args.size() > 1) {

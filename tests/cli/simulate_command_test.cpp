@@ -115,7 +115,8 @@ TEST(SimulateCommand, ErrorsNameTheLineAndStop) {
         {"secure maybe\n", "tolva simulate: line 1: secure takes on or off\n"},
         {"wait -1\n", "tolva simulate: line 1: wait takes a number of seconds\n"},
         {"print everything\n",
-         "tolva simulate: line 1: print takes field [ID], note, log [N], status or monitor\n"},
+         "tolva simulate: line 1: print takes field [ID], note, log [N], status, monitor, source, selections "
+         "or switcher\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
