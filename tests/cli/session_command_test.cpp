@@ -30,7 +30,7 @@ TEST(SessionCommand, DoubleSpaceAndUndo) {
     EXPECT_EQ(lines[6], "4 space pass");
     std::smatch converted;
     ASSERT_TRUE(std::regex_match(lines[7], converted,
-                                 std::regex(R"(5 space swallow delete=7 insert="([^"]+)" original="su3cl3 ")")))
+                                 std::regex(R"re(5 space swallow delete=7 insert="([^"]+)" original="su3cl3 ")re")))
         << lines[7];
     const std::string chinese = converted[1];
     EXPECT_EQ(chinese.find_first_of("su3cl"), std::string::npos) << chinese;
