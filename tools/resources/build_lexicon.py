@@ -34,6 +34,11 @@ TARGET_TOTAL = 30_000_000
 DOMAIN_WEIGHT = 1.0
 # Subtracted from every domain count before blending, so that a word met once weighs little.
 DOMAIN_DISCOUNT = 0.5
+# A phrase of two or three words that the catalogues use at least PHRASE_MIN times becomes a word
+# of its own, its domain count weighted by PHRASE_WEIGHT; readings below PHRASE_MIN_SHARE are dropped.
+PHRASE_MIN = 2
+PHRASE_WEIGHT = 0.5
+PHRASE_MIN_SHARE = 0.1
 
 # Inside words, 一 and 不 are written with their sandhi tones in the source; the citation-tone row
 # (the one typists type) gets this share of such a reading, the sandhi row the rest.
@@ -244,42 +249,57 @@ def source_word_count(word, readings, essay):
     return essay.get(word, max(readings.values()))
 
 
-def segment_counts(texts, word_freq, max_len):
-    """Word counts of the texts, each run of ideographs cut into lexicon words by the most
-    probable segmentation under word_freq (a unigram model)."""
-    total = sum(word_freq.values())
-    log_total = math.log(total)
+def segment(texts, word_freq, max_len):
+    """Each run of ideographs of the texts cut into words by the most probable segmentation under
+    word_freq (a unigram model); characters unknown to word_freq stand alone. Yields word lists."""
+    log_total = math.log(sum(word_freq.values()))
     unknown = math.log(0.5) - log_total
-    counts = collections.Counter()
     for text in texts:
         run = []
         for ch in text + "\n":
             if common.is_ideograph(ch):
                 run.append(ch)
                 continue
-            if run:
-                s = "".join(run)
-                n = len(s)
-                best = [0.0] + [-math.inf] * n
-                back = [0] * (n + 1)
-                for end in range(1, n + 1):
-                    for length in range(1, min(max_len, end) + 1):
-                        piece = s[end - length:end]
-                        f = word_freq.get(piece)
-                        if f is None:
-                            if length > 1:
-                                continue
-                            score = best[end - 1] + unknown
-                        else:
-                            score = best[end - length] + math.log(f) - log_total
-                        if score > best[end]:
-                            best[end], back[end] = score, length
-                end = n
-                while end > 0:
-                    counts[s[end - back[end]:end]] += 1
-                    end -= back[end]
-                run = []
-    return counts
+            if not run:
+                continue
+            s = "".join(run)
+            run = []
+            n = len(s)
+            best = [0.0] + [-math.inf] * n
+            back = [0] * (n + 1)
+            for end in range(1, n + 1):
+                for length in range(1, min(max_len, end) + 1):
+                    f = word_freq.get(s[end - length:end])
+                    if f is None:
+                        if length > 1:
+                            continue
+                        score = best[end - 1] + unknown
+                    else:
+                        score = best[end - length] + math.log(f) - log_total
+                    if score > best[end]:
+                        best[end], back[end] = score, length
+            words = []
+            end = n
+            while end > 0:
+                words.append(s[end - back[end]:end])
+                end -= back[end]
+            words.reverse()
+            yield words
+
+
+def domain_statistics(texts, word_freq, max_len):
+    """Word counts of the segmented texts, and counts of the phrases of two or three adjacent
+    words (at most max_len characters)."""
+    counts = collections.Counter()
+    phrases = collections.Counter()
+    for words in segment(texts, word_freq, max_len):
+        counts.update(words)
+        for n in (2, 3):
+            for i in range(len(words) - n + 1):
+                parts = tuple(words[i:i + n])
+                if sum(len(p) for p in parts) <= max_len:
+                    phrases[parts] += 1
+    return counts, phrases
 
 
 class Params:
@@ -290,6 +310,8 @@ class Params:
         self.pattern = PATTERN
         self.domain_weight = DOMAIN_WEIGHT
         self.domain_discount = DOMAIN_DISCOUNT
+        self.phrase_min = PHRASE_MIN
+        self.phrase_weight = PHRASE_WEIGHT
         self.citation_share = CITATION_SHARE
         self.full_tone_share = FULL_TONE_SHARE
         self.taiwan_share = TAIWAN_SHARE
@@ -323,12 +345,13 @@ class Sources:
         for (_, count, _), tw in zip(self.words, self.taiwan):
             self.word_count[tw] += count
         self.domain_counts = collections.Counter()
+        self.domain_phrases = collections.Counter()
         self.domain_texts = 0
         if mo_dir:
             texts = common.mo_texts(mo_dir)
             self.domain_texts = len(texts)
             freq_for_cut = {w: max(c, 1.0) for w, c in self.word_count.items()}
-            self.domain_counts = segment_counts(texts, freq_for_cut, MAX_WORD_LEN)
+            self.domain_counts, self.domain_phrases = domain_statistics(texts, freq_for_cut, MAX_WORD_LEN)
 
 
 def lexicon_rows(src, params):
@@ -347,6 +370,23 @@ def lexicon_rows(src, params):
         for w, c in src.domain_counts.items():
             if w in blended and c > params.domain_discount:
                 blended[w] += unit * (c - params.domain_discount)
+
+        # Phrases the catalogues use often become words, read as their parts are read.
+        for parts, c in sorted(src.domain_phrases.items()):
+            phrase = "".join(parts)
+            if c < params.phrase_min or phrase in blended:
+                continue
+            readings = {"": 1.0}
+            for part in parts:
+                part_shares = normalised(reading_mass.get(part, {}))
+                readings = {(r + " " + pr).strip(): share * pshare
+                            for r, share in readings.items() for pr, pshare in part_shares.items()
+                            if share * pshare >= PHRASE_MIN_SHARE}
+            if not readings:
+                continue
+            blended[phrase] = unit * (c - params.domain_discount) * params.phrase_weight
+            for r, share in normalised(readings).items():
+                reading_mass[phrase][r] += share
 
     scale = TARGET_TOTAL / sum(blended.values())
     rows = {}
