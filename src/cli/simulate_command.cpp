@@ -25,6 +25,7 @@
 #include "cli/engine_loading.h"
 #include "cli/simulate_input_source_lines.h"
 #include "cli/simulate_script.h"
+#include "cli/simulate_shell_lines.h"
 #include "cli/text_lines.h"
 #include "platform/text.h"
 #include "sim/memory_preferences_store.h"
@@ -158,6 +159,8 @@ public:
         own_ = &desktop_.workspace().addApplication(std::string(kOwn), "Tolva");
         desktop_.workspace().activate(*editor_);
         desktop_.settle();
+        shell_ = std::make_unique<ShellLines>(
+            ShellLines::Desktop{desktop_, preferences_, inputSources_.sources(), own_, engine});
         monitor_ = std::make_unique<app::EventMonitor>(std::move(engine), settings_, desktop_.services());
         monitor_->setInputSourceSwitch(inputSources_.inputSourceSwitch());
         activations_ = desktop_.workspace().observeActivations([this](const auto& application) {
@@ -183,6 +186,9 @@ public:
     Simulation& operator=(const Simulation&) = delete;
 
     std::optional<Failure> run(const ScriptStatement& statement, std::ostream& out);
+
+    // The monitor watching the keys: the stand-alone one, or the launched application's.
+    app::EventMonitor* monitor() { return monitor_ ? monitor_.get() : shell_->monitor(); }
 
 private:
     std::optional<Failure> type(const ScriptStatement& statement);
@@ -234,9 +240,20 @@ private:
     std::unique_ptr<app::EventMonitor> monitor_;
     std::unique_ptr<platform::Observation> activations_;
     std::unique_ptr<app::RepeatingTimer> pulse_;
+    // The application's statements; once it is launched its own monitor replaces the one above.
+    std::unique_ptr<ShellLines> shell_;
 };
 
 std::optional<Failure> Simulation::run(const ScriptStatement& statement, std::ostream& out) {
+    if (const auto outcome = shell_->run(statement, out); outcome.handled) {
+        if (shell_->running() && monitor_) {
+            pulse_.reset();
+            activations_.reset();
+            monitor_.reset();
+        }
+        if (outcome.failure) return Failure{*outcome.failure};
+        return std::nullopt;
+    }
     const std::string& word = statement.word;
     const auto& args = statement.args;
     if (word == "type") return type(statement);
@@ -287,10 +304,12 @@ std::optional<Failure> Simulation::run(const ScriptStatement& statement, std::os
         if (args.size() != 1 || (args[0] != "convert" && args[0] != "undo")) {
             return Failure{"menu takes convert or undo"};
         }
+        app::EventMonitor* watching = monitor();
+        if (watching == nullptr) return Failure{"no keyboard monitor runs"};
         if (args[0] == "convert") {
-            monitor_->convertNow();
-        } else if (monitor_->canUndo()) {
-            monitor_->undoNow();
+            watching->convertNow();
+        } else if (watching->canUndo()) {
+            watching->undoNow();
         }
         desktop_.settle();
         return std::nullopt;
@@ -410,6 +429,10 @@ std::optional<Failure> Simulation::onOff(const ScriptStatement& statement,
 std::optional<Failure> Simulation::print(const ScriptStatement& statement, std::ostream& out) {
     const auto& args = statement.args;
     const std::string what = args.empty() ? "" : args[0];
+    app::EventMonitor* watching = monitor();
+    if ((what == "note" || what == "monitor") && watching == nullptr) {
+        return Failure{"no keyboard monitor runs"};
+    }
     if (what == "field" && args.size() <= 2) {
         sim::SimApplication* target =
             args.size() == 2 ? desktop_.workspace().find(args[1]) : desktop_.workspace().front();
@@ -419,7 +442,7 @@ std::optional<Failure> Simulation::print(const ScriptStatement& statement, std::
         return std::nullopt;
     }
     if (what == "note" && args.size() == 1) {
-        out << "note " << quoteText(monitor_->lastKeyNote()) << '\n';
+        out << "note " << quoteText(watching->lastKeyNote()) << '\n';
         return std::nullopt;
     }
     if (what == "log" && args.size() <= 2) {
@@ -436,9 +459,9 @@ std::optional<Failure> Simulation::print(const ScriptStatement& statement, std::
         return std::nullopt;
     }
     if (what == "monitor" && args.size() == 1) {
-        out << "monitor keys=" << monitor_->keysSeen() << " converts=" << monitor_->converts()
-            << " canUndo=" << text(monitor_->canUndo()) << " tap=" << text(monitor_->isTapRunning())
-            << " imeBlocked=" << text(monitor_->imeBlocked()) << '\n';
+        out << "monitor keys=" << watching->keysSeen() << " converts=" << watching->converts()
+            << " canUndo=" << text(watching->canUndo()) << " tap=" << text(watching->isTapRunning())
+            << " imeBlocked=" << text(watching->imeBlocked()) << '\n';
         return std::nullopt;
     }
     return Failure{"print takes field [ID], note, log [N], status, monitor, source, selections or switcher"};
@@ -446,7 +469,7 @@ std::optional<Failure> Simulation::print(const ScriptStatement& statement, std::
 
 int runSimulate(CommandArgs args) {
     if (wants_help(args)) {
-        std::cout << kHelp << '\n' << InputSourceLines::help();
+        std::cout << kHelp << '\n' << InputSourceLines::help() << '\n' << ShellLines::help();
         return 0;
     }
     if (args.size() > 1) {
