@@ -27,8 +27,11 @@ using app::AppModel;
 using platform::LoginItemStatus;
 
 constexpr std::string_view kHelp = R"help(Application statements: the application itself runs on the desktop (its
-0.25 s status pulse, feedback clearing and other timers run as time passes).
-A TITLE is the rest of the line or one quoted text.
+0.25 s status pulse, feedback clearing and other timers run as time passes;
+"trust on|off" grants or revokes its Accessibility permission, "print status"
+shows the status file it writes). A TITLE is the rest of the line or one
+quoted text. While an alert is up, only "alert ok" and prints reach the
+application.
   launch [ARG...]       start the application with these arguments (for
                         example --preview-panel); while it runs, this starts a
                         second copy, which brings the first to the front and
