@@ -1,5 +1,6 @@
 #include "engine/lexicon.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -119,7 +120,8 @@ void PatternTable::set(std::string_view a, std::string_view b, std::int64_t weig
     key.reserve(a.size() + 1 + b.size());
     key.append(a).push_back(field_separator);
     key.append(b);
-    weights_.insert_or_assign(std::move(key), weight);
+    weights_.insert_or_assign(key, weight);
+    max_weight_ = std::max(max_weight_, weight);
 }
 
 std::optional<std::int64_t> PatternTable::find(std::string_view a, std::string_view b) const {

@@ -73,7 +73,7 @@ std::string Engine::search(std::string_view text, bool allow_typos, bool allow_s
     SearchState state(*this, ch);
     for (std::size_t i = 0; i < n; ++i) {
         if (state.at(i).empty()) continue;
-        state.beam_cut(i, beam);
+        state.rank(i, beam);
         // Pushes only go to later positions, so the entries stay put while we read them.
         const std::span<const Candidate> from = state.at(i).entries();
         const char32_t c = ch[i];

@@ -37,13 +37,23 @@ std::string TextPool::text(TextId id) const {
     return out;
 }
 
-bool TextPool::less(TextId a, std::string_view a_piece, TextId b, std::string_view b_piece) const {
-    // Near ties are rare: building both texts is cheap enough.
-    std::string left = text(a);
-    left.append(a_piece);
-    std::string right = text(b);
-    right.append(b_piece);
-    return left < right;
+int TextPool::compare(TextId a, std::string_view a_piece, TextId b, std::string_view b_piece) const {
+    // Texts share everything up to their nearest common piece; only what
+    // follows it needs comparing. A parent is always older than its children.
+    std::string left(a_piece);
+    std::string right(b_piece);
+    const auto prepend = [this](std::string& text, TextId& at) {
+        text.insert(0, pieces_[at].data, pieces_[at].size);
+        at = pieces_[at].parent;
+    };
+    while (a != b) {
+        if (a > b) {
+            prepend(left, a);
+        } else {
+            prepend(right, b);
+        }
+    }
+    return left.compare(right);
 }
 
 Candidate* PositionMap::find(const Context& context) {
@@ -66,7 +76,7 @@ void PositionMap::insert(const Candidate& candidate) {
 }
 
 void PositionMap::grow() {
-    const std::size_t capacity = std::max<std::size_t>(16, slots_.size() * 2);
+    const std::size_t capacity = std::max<std::size_t>(128, slots_.size() * 2);
     slots_.assign(capacity, 0);
     const std::size_t mask = capacity - 1;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -79,23 +89,37 @@ void PositionMap::grow() {
 void PositionMap::release() {
     entries_ = {};
     slots_ = {};
+    best_scores_ = {};
 }
 
 // Entries are never removed before the cut and their scores only rise (or
-// fall by at most the tolerance on a near tie), so once `beam` entries score
-// above some value, anything far enough below it is cut whatever comes later.
-void PositionMap::raise_floor(std::size_t beam, std::vector<double>& scratch) {
-    floor_due_at_ = entries_.size() + std::max<std::size_t>(beam, 8);
-    if (beam == 0 || entries_.size() <= beam) return;
-    scratch.clear();
-    for (const Candidate& candidate : entries_) scratch.push_back(candidate.score);
-    const auto nth = scratch.begin() + static_cast<std::ptrdiff_t>(beam - 1);
-    std::nth_element(scratch.begin(), nth, scratch.end(), std::greater<>());
-    floor_ = std::max(floor_, *nth - floor_margin);
+// fall by at most the tolerance on a near tie), so once `beam` entries have
+// scored some value, anything far enough below it is cut whatever comes
+// later. Only new entries are counted, each once.
+void PositionMap::note_inserted(double score, std::size_t beam) {
+    if (beam == 0) return;
+    if (best_scores_.size() < beam) {
+        best_scores_.push_back(score);
+        std::push_heap(best_scores_.begin(), best_scores_.end(), std::greater<>());
+    } else if (score > best_scores_.front()) {
+        std::pop_heap(best_scores_.begin(), best_scores_.end(), std::greater<>());
+        best_scores_.back() = score;
+        std::push_heap(best_scores_.begin(), best_scores_.end(), std::greater<>());
+    } else {
+        return;
+    }
+    if (best_scores_.size() == beam) floor_ = best_scores_.front() - floor_margin;
 }
 
 SearchState::SearchState(const Engine& engine, std::span<const char32_t> chars)
-    : engine_(engine), chars_(chars), beam_(engine.beam), maps_(chars.size() + 1) {
+    : engine_(engine),
+      chars_(chars),
+      beam_(engine.beam),
+      maps_(chars.size() + 1),
+      // A little above the true bound, for the rounding of the bonus sums.
+      bonus_per_char_(engine.patterns.max_weight() > 0 && engine.pattern > 0
+                          ? std::log(static_cast<double>(engine.patterns.max_weight()) + 1.0) * engine.pattern + 1e-9
+                          : 1e-9) {
     offsets_.reserve(chars.size() + 1);
     run_utf8_.reserve(chars.size());
     for (char32_t c : chars) {
@@ -116,7 +140,7 @@ void SearchState::insert(std::size_t position, const Context& context, double sc
     Candidate* old = map.find(context);
     if (old == nullptr) {
         map.insert(Candidate{context, score, pool_.extend(parent, piece)});
-        if (map.floor_due()) map.raise_floor(beam_, scores_);
+        map.note_inserted(score, beam_);
         return;
     }
     const bool better = score > old->score + tolerance ||
@@ -132,47 +156,41 @@ void SearchState::push_word(std::span<const Candidate> from, std::size_t positio
     const std::span<const char32_t> chars = engine_.nodes.word_chars(shape);
     const double score =
         combine_word_score(shape.log_freq, shape.char_count, word.boost, engine_.log_total, engine_.beta);
+    const double most_bonus = bonus_per_char_ * static_cast<double>(chars.size());
+    const PositionMap& target = maps_[position];
     for (const Candidate& candidate : from) {
         double total = candidate.score + score - cost;
+        // `from` is ranked: once even the largest bonus cannot lift a candidate
+        // to the floor, none of the rest can get there.
+        if (total + most_bonus < target.floor()) break;
         // Adding a bonus of exactly zero would change nothing.
         if (may_have_pattern(candidate.context, chars)) {
             total += pattern_bonus(candidate.context, chars, engine_.patterns, engine_.pattern);
         }
-        if (total < maps_[position].floor()) continue;
+        if (total < target.floor()) continue;
         insert(position, candidate.context.extended(chars), total, candidate.text, word.text);
     }
 }
 
-void SearchState::beam_cut(std::size_t position, std::size_t beam) {
+void SearchState::rank(std::size_t position, std::size_t beam) {
     std::vector<Candidate>& entries = maps_[position].mutable_entries();
-    if (entries.size() <= beam) return;
     // Score descending, then text in byte order, then insertion order: the
     // order a stable sort by score and text gives, as a total order that a
     // partial selection can use.
-    std::vector<std::uint32_t> order(entries.size());
+    std::vector<std::uint32_t>& order = order_;
+    order.resize(entries.size());
     for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::vector<std::string> texts(entries.size());
-    std::vector<bool> built(entries.size(), false);
-    const auto text_of = [&](std::uint32_t i) -> const std::string& {
-        if (!built[i]) {
-            texts[i] = pool_.text(entries[i].text);
-            built[i] = true;
-        }
-        return texts[i];
-    };
     const auto before = [&](std::uint32_t a, std::uint32_t b) {
         if (entries[a].score != entries[b].score) return entries[a].score > entries[b].score;
-        const int order_of_texts = text_of(a).compare(text_of(b));
-        if (order_of_texts != 0) return order_of_texts < 0;
-        return a < b;
+        const int texts = pool_.compare(entries[a].text, {}, entries[b].text, {});
+        return texts != 0 ? texts < 0 : a < b;
     };
-    const auto kept = order.begin() + static_cast<std::ptrdiff_t>(beam);
-    std::nth_element(order.begin(), kept, order.end(), before);
+    const auto kept = order.begin() + static_cast<std::ptrdiff_t>(std::min(beam, order.size()));
+    if (kept != order.end()) std::nth_element(order.begin(), kept, order.end(), before);
     std::sort(order.begin(), kept, before);
-    std::vector<Candidate> survivors;
-    survivors.reserve(beam);
-    for (auto it = order.begin(); it != kept; ++it) survivors.push_back(entries[*it]);
-    entries.swap(survivors);
+    survivors_.clear();
+    for (auto it = order.begin(); it != kept; ++it) survivors_.push_back(entries[*it]);
+    entries.assign(survivors_.begin(), survivors_.end());
     // No later push reaches an expanded position, so the index is not rebuilt.
 }
 

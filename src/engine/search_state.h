@@ -29,8 +29,12 @@ public:
     // The text of `parent` followed by `piece`; `piece` must outlive the pool.
     TextId extend(TextId parent, std::string_view piece);
     std::string text(TextId id) const;
-    // Byte order of text(a) + a_piece against text(b) + b_piece.
-    bool less(TextId a, std::string_view a_piece, TextId b, std::string_view b_piece) const;
+    // Byte order of text(a) + a_piece against text(b) + b_piece: negative,
+    // zero or positive.
+    int compare(TextId a, std::string_view a_piece, TextId b, std::string_view b_piece) const;
+    bool less(TextId a, std::string_view a_piece, TextId b, std::string_view b_piece) const {
+        return compare(a, a_piece, b, b_piece) < 0;
+    }
 
 private:
     struct Piece {
@@ -61,16 +65,16 @@ public:
 
     // Scores below the floor cannot survive this position's beam cut.
     double floor() const { return floor_; }
-    bool floor_due() const { return entries_.size() >= floor_due_at_; }
-    void raise_floor(std::size_t beam, std::vector<double>& scratch);
+    // Keeps the floor just below the beam-th best score inserted so far.
+    void note_inserted(double score, std::size_t beam);
 
 private:
     void grow();
 
     std::vector<Candidate> entries_;
     std::vector<std::uint32_t> slots_;  // entry index + 1; 0 is free
+    std::vector<double> best_scores_;   // min-heap of the best `beam` scores at insertion
     double floor_ = -std::numeric_limits<double>::infinity();
-    std::size_t floor_due_at_ = 0;
 };
 
 class SearchState {
@@ -89,11 +93,13 @@ public:
 
     // Pushes every candidate of `from`, extended by the word, to `position`.
     // `cost` is subtracted after the word score, before the pattern bonus.
+    // `from` must be ranked (see rank).
     void push_word(std::span<const Candidate> from, std::size_t position, const Word& word, const WordShape& shape,
                    double cost);
 
-    // Keeps the best `beam` candidates of a position: score descending, then text.
-    void beam_cut(std::size_t position, std::size_t beam);
+    // Ranks a position's candidates by score descending, then text in byte
+    // order, and keeps the best `beam` of them (the beam cut).
+    void rank(std::size_t position, std::size_t beam);
 
     // The UTF-8 of run characters [begin, end), valid as long as the state.
     std::string_view run_text(std::size_t begin, std::size_t end) const;
@@ -111,7 +117,9 @@ private:
     std::vector<std::uint32_t> offsets_;  // byte offset of every character, and the end
     std::vector<PositionMap> maps_;
     TextPool pool_;
-    std::vector<double> scores_;  // scratch for the floors
+    std::vector<std::uint32_t> order_;  // scratch for rank
+    std::vector<Candidate> survivors_;  // scratch for rank
+    double bonus_per_char_;             // the most a word's character can gain from patterns
 };
 
 }  // namespace tolva::engine
