@@ -126,10 +126,11 @@ std::string_view kind_name(const Input& input) {
 }
 
 std::optional<double> parse_seconds(std::string_view text) {
+    if (text.empty()) return std::nullopt;
     double value = 0.0;
     const char* end = text.data() + text.size();
     auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+    if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
