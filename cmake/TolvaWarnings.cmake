@@ -2,11 +2,8 @@
 add_library(tolva_build_flags INTERFACE)
 target_compile_options(tolva_build_flags INTERFACE
   $<$<COMPILE_LANGUAGE:C,CXX>:-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
-    -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wnull-dereference
-    -Wimplicit-fallthrough>)
-# -Wold-style-cast and friends are C++ only; strip them for C sources.
-target_compile_options(tolva_build_flags INTERFACE
-  $<$<COMPILE_LANGUAGE:C>:-Wno-old-style-cast>)
+    -Wcast-align -Wnull-dereference -Wimplicit-fallthrough>
+  $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual>)
 if(TOLVA_WERROR)
   target_compile_options(tolva_build_flags INTERFACE $<$<COMPILE_LANGUAGE:C,CXX>:-Werror>)
 endif()
