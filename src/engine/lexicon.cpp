@@ -121,7 +121,6 @@ void PatternTable::set(std::string_view a, std::string_view b, std::int64_t weig
     key.append(a).push_back(field_separator);
     key.append(b);
     weights_.insert_or_assign(key, weight);
-    max_weight_ = std::max(max_weight_, weight);
 }
 
 std::optional<std::int64_t> PatternTable::find(std::string_view a, std::string_view b) const {

@@ -25,12 +25,9 @@ public:
     void set(std::string_view a, std::string_view b, std::int64_t weight);
     std::optional<std::int64_t> find(std::string_view a, std::string_view b) const;
     std::size_t size() const { return weights_.size(); }
-    // At least every weight in the table (weights that were replaced may count).
-    std::int64_t max_weight() const { return max_weight_; }
 
 private:
     StringMap<std::int64_t> weights_;  // key: a TAB b (fields never hold a TAB)
-    std::int64_t max_weight_ = 0;
 };
 
 struct LexiconHeader {

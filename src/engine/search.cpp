@@ -33,10 +33,10 @@ std::size_t kept_number_end(const Trie& trie, std::span<const char32_t> ch, std:
     return f;
 }
 
-// Extends the candidates by every word whose key string starts at `i`
-// (spaces inside it skipped). Returns whether any word was eligible.
-bool push_exact_words(const Engine& engine, SearchState& state, std::span<const char32_t> ch, std::size_t i,
-                      std::span<const Candidate> from, bool allow_symbols) {
+// Offers every word whose key string starts at `i` (spaces inside it
+// skipped). Returns whether any word was eligible.
+bool offer_exact_words(const Engine& engine, SearchState& state, std::span<const char32_t> ch, std::size_t i,
+                       bool allow_symbols) {
     const Trie& trie = engine.nodes;
     bool matched = false;
     NodeIndex node = Trie::root;
@@ -51,7 +51,7 @@ bool push_exact_words(const Engine& engine, SearchState& state, std::span<const 
         for (std::size_t k = 0; k < words.size(); ++k) {
             if (words[k].is_symbol && !allow_symbols) continue;
             matched = true;
-            state.push_word(from, r, words[k], shapes[k], 0.0);
+            state.offer(i, r, words[k], shapes[k], 0.0);
         }
     }
     return matched;
@@ -72,9 +72,11 @@ std::string Engine::search(std::string_view text, bool allow_typos, bool allow_s
 
     SearchState state(*this, ch);
     for (std::size_t i = 0; i < n; ++i) {
+        state.settle(i);
         if (state.at(i).empty()) continue;
         state.rank(i, beam);
-        // Pushes only go to later positions, so the entries stay put while we read them.
+        // Pushes only go to later positions, so these entries stay put; they are
+        // read again when the words offered from here are settled.
         const std::span<const Candidate> from = state.at(i).entries();
         const char32_t c = ch[i];
 
@@ -93,7 +95,7 @@ std::string Engine::search(std::string_view text, bool allow_typos, bool allow_s
                 state.push(f, candidate.context, candidate.score - cost, candidate.text, state.run_text(i, f));
             }
         } else {
-            const bool matched = push_exact_words(*this, state, ch, i, from, allow_symbols);
+            const bool matched = offer_exact_words(*this, state, ch, i, allow_symbols);
             if (allow_typos) typo_step(*this, state, ch, i, from);
             if (!matched) {
                 for (const Candidate& candidate : from) {
@@ -102,8 +104,8 @@ std::string Engine::search(std::string_view text, bool allow_typos, bool allow_s
                 }
             }
         }
-        state.at(i).release();
     }
+    state.settle(n);
 
     std::string result;
     if (!state.best_text(result)) return std::string(text);

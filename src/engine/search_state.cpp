@@ -67,6 +67,7 @@ Candidate* PositionMap::find(const Context& context) {
 }
 
 void PositionMap::insert(const Candidate& candidate) {
+    if (entries_.empty()) entries_.reserve(64);
     if ((entries_.size() + 1) * 2 > slots_.size()) grow();
     entries_.push_back(candidate);
     const std::size_t mask = slots_.size() - 1;
@@ -86,12 +87,6 @@ void PositionMap::grow() {
     }
 }
 
-void PositionMap::release() {
-    entries_ = {};
-    slots_ = {};
-    best_scores_ = {};
-}
-
 // Entries are never removed before the cut and their scores only rise (or
 // fall by at most the tolerance on a near tie), so once `beam` entries have
 // scored some value, anything far enough below it is cut whatever comes
@@ -99,6 +94,7 @@ void PositionMap::release() {
 void PositionMap::note_inserted(double score, std::size_t beam) {
     if (beam == 0) return;
     if (best_scores_.size() < beam) {
+        if (best_scores_.empty()) best_scores_.reserve(beam);
         best_scores_.push_back(score);
         std::push_heap(best_scores_.begin(), best_scores_.end(), std::greater<>());
     } else if (score > best_scores_.front()) {
@@ -116,10 +112,8 @@ SearchState::SearchState(const Engine& engine, std::span<const char32_t> chars)
       chars_(chars),
       beam_(engine.beam),
       maps_(chars.size() + 1),
-      // A little above the true bound, for the rounding of the bonus sums.
-      bonus_per_char_(engine.patterns.max_weight() > 0 && engine.pattern > 0
-                          ? std::log(static_cast<double>(engine.patterns.max_weight()) + 1.0) * engine.pattern + 1e-9
-                          : 1e-9) {
+      offers_(chars.size() + 1),
+      pattern_shapes_(chars.size() + 1) {
     offsets_.reserve(chars.size() + 1);
     run_utf8_.reserve(chars.size());
     for (char32_t c : chars) {
@@ -151,25 +145,104 @@ void SearchState::insert(std::size_t position, const Context& context, double sc
     }
 }
 
-void SearchState::push_word(std::span<const Candidate> from, std::size_t position, const Word& word,
-                            const WordShape& shape, double cost) {
-    const std::span<const char32_t> chars = engine_.nodes.word_chars(shape);
-    const double score =
-        combine_word_score(shape.log_freq, shape.char_count, word.boost, engine_.log_total, engine_.beta);
-    const double most_bonus = bonus_per_char_ * static_cast<double>(chars.size());
-    const PositionMap& target = maps_[position];
-    for (const Candidate& candidate : from) {
-        double total = candidate.score + score - cost;
-        // `from` is ranked: once even the largest bonus cannot lift a candidate
-        // to the floor, none of the rest can get there.
-        if (total + most_bonus < target.floor()) break;
-        // Adding a bonus of exactly zero would change nothing.
-        if (may_have_pattern(candidate.context, chars)) {
-            total += pattern_bonus(candidate.context, chars, engine_.patterns, engine_.pattern);
+void SearchState::offer(std::size_t source, std::size_t target, const Word& word, const WordShape& shape,
+                        double cost) {
+    offers_[target].push_back(Offer{&word, &shape, static_cast<std::uint32_t>(source), cost, 0.0, true});
+}
+
+// The pushes of all offers are made best first. Most pushes get no pattern
+// bonus, and of those each offer's next one (its candidates are ranked)
+// scores exactly the candidate's score plus the word's score less the cost.
+// Taking the offer whose next push scores highest each time raises the floor
+// early, and the rest is dropped once no offer reaches it. Pushes that may
+// get a bonus are made first, one by one. The order of pushes only matters
+// between scores within the tolerance of each other.
+void SearchState::settle(std::size_t position) {
+    std::vector<Offer>& offers = offers_[position];
+    if (offers.empty()) return;
+    const auto lower = [](const Next& a, const Next& b) {
+        if (a.bound != b.bound) return a.bound < b.bound;
+        if (a.offer != b.offer) return a.offer > b.offer;
+        return a.candidate > b.candidate;
+    };
+    std::vector<Next>& queue = queue_;
+    queue.clear();
+    for (std::uint32_t k = 0; k < offers.size(); ++k) {
+        Offer& o = offers[k];
+        o.score = combine_word_score(o.shape->log_freq, o.shape->char_count, o.word->boost, engine_.log_total,
+                                     engine_.beta);
+        const std::span<const Candidate> from = maps_[o.source].entries();
+        if (from.empty()) continue;
+        const std::span<const char32_t> chars = engine_.nodes.word_chars(*o.shape);
+        const PatternShapes& shapes = pattern_shapes_[o.source];
+        o.check_patterns = shapes.any_repeated || shapes.may_match_any(chars);
+        if (o.check_patterns) {
+            for (const Candidate& candidate : from) {
+                if (may_have_pattern(candidate.context, chars)) push_word(o, candidate, position);
+            }
         }
-        if (total < target.floor()) continue;
-        insert(position, candidate.context.extended(chars), total, candidate.text, word.text);
+        queue.push_back(Next{from.front().score + o.score - o.cost, k, 0});
     }
+    std::make_heap(queue.begin(), queue.end(), lower);
+    PositionMap& target = maps_[position];
+    while (!queue.empty() && queue.front().bound >= target.floor()) {
+        std::pop_heap(queue.begin(), queue.end(), lower);
+        Next next = queue.back();
+        queue.pop_back();
+        const Offer& o = offers[next.offer];
+        const std::span<const Candidate> from = maps_[o.source].entries();
+        const Candidate& candidate = from[next.candidate];
+        if (!o.check_patterns || !may_have_pattern(candidate.context, engine_.nodes.word_chars(*o.shape))) {
+            push_word(o, candidate, position);
+        }
+        if (++next.candidate < from.size()) {
+            next.bound = from[next.candidate].score + o.score - o.cost;
+            queue.push_back(next);
+            std::push_heap(queue.begin(), queue.end(), lower);
+        }
+    }
+    offers = {};
+}
+
+namespace {
+
+using Filter = std::array<std::uint64_t, 1024 / 64>;
+
+std::size_t filter_bit(char32_t c) { return (static_cast<std::size_t>(c) * 0x9E3779B1u >> 7) % 1024; }
+void filter_add(Filter& filter, char32_t c) { filter[filter_bit(c) / 64] |= std::uint64_t{1} << (filter_bit(c) % 64); }
+bool filter_has(const Filter& filter, char32_t c) { return (filter[filter_bit(c) / 64] >> (filter_bit(c) % 64)) & 1; }
+
+}  // namespace
+
+bool SearchState::PatternShapes::may_match_any(std::span<const char32_t> word) const {
+    // A repeat inside the word itself, or its first (second) character equal to
+    // some candidate's second-to-last (last) character.
+    for (std::size_t k = 3; k < word.size(); ++k) {
+        if (word[k - 3] == word[k - 1]) return true;
+    }
+    if (!word.empty() && filter_has(prev2, word[0])) return true;
+    return word.size() >= 2 && filter_has(prev1, word[1]);
+}
+
+void SearchState::PatternShapes::build(std::span<const Candidate> candidates) {
+    *this = PatternShapes{};
+    for (const Candidate& candidate : candidates) {
+        const auto& slots = candidate.context.slots;
+        any_repeated = any_repeated || (slots[0] != no_char && slots[0] == slots[2]);
+        filter_add(prev2, slots[1]);
+        filter_add(prev1, slots[2]);
+    }
+}
+
+void SearchState::push_word(const Offer& offer, const Candidate& candidate, std::size_t position) {
+    const std::span<const char32_t> chars = engine_.nodes.word_chars(*offer.shape);
+    double total = candidate.score + offer.score - offer.cost;
+    // Adding a bonus of exactly zero would change nothing.
+    if (may_have_pattern(candidate.context, chars)) {
+        total += pattern_bonus(candidate.context, chars, engine_.patterns, engine_.pattern);
+    }
+    if (total < maps_[position].floor()) return;
+    insert(position, candidate.context.extended(chars), total, candidate.text, offer.word->text);
 }
 
 void SearchState::rank(std::size_t position, std::size_t beam) {
@@ -191,6 +264,7 @@ void SearchState::rank(std::size_t position, std::size_t beam) {
     survivors_.clear();
     for (auto it = order.begin(); it != kept; ++it) survivors_.push_back(entries[*it]);
     entries.assign(survivors_.begin(), survivors_.end());
+    pattern_shapes_[position].build(entries);
     // No later push reaches an expanded position, so the index is not rebuilt.
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -61,7 +62,6 @@ public:
     // The entry with this context, or nullptr.
     Candidate* find(const Context& context);
     void insert(const Candidate& candidate);
-    void release();
 
     // Scores below the floor cannot survive this position's beam cut.
     double floor() const { return floor_; }
@@ -91,11 +91,15 @@ public:
         if (score >= maps_[position].floor()) insert(position, context, score, parent, piece);
     }
 
-    // Pushes every candidate of `from`, extended by the word, to `position`.
-    // `cost` is subtracted after the word score, before the pattern bonus.
-    // `from` must be ranked (see rank).
-    void push_word(std::span<const Candidate> from, std::size_t position, const Word& word, const WordShape& shape,
-                   double cost);
+    // Offers a word that starts at `source` and ends at `target`: every
+    // candidate of `source` is pushed extended by it when `target` is
+    // settled. `cost` is subtracted after the word score, before the
+    // pattern bonus.
+    void offer(std::size_t source, std::size_t target, const Word& word, const WordShape& shape, double cost);
+
+    // Makes the pushes offered to `position`. Call once per position, before
+    // ranking it; `source` positions must have been ranked.
+    void settle(std::size_t position);
 
     // Ranks a position's candidates by score descending, then text in byte
     // order, and keeps the best `beam` of them (the beam cut).
@@ -108,7 +112,23 @@ public:
     bool best_text(std::string& out) const;
 
 private:
+    struct Offer {
+        const Word* word;
+        const WordShape* shape;
+        std::uint32_t source;
+        double cost;
+        double score;               // the word's score
+        bool check_patterns = true;  // some candidate may get a pattern bonus with this word
+    };
+    // The next push of an offer and the most it can score.
+    struct Next {
+        double bound;
+        std::uint32_t offer;
+        std::uint32_t candidate;
+    };
+
     void insert(std::size_t position, const Context& context, double score, TextId parent, std::string_view piece);
+    void push_word(const Offer& offer, const Candidate& candidate, std::size_t position);
 
     const Engine& engine_;
     std::span<const char32_t> chars_;
@@ -116,10 +136,22 @@ private:
     std::string run_utf8_;
     std::vector<std::uint32_t> offsets_;  // byte offset of every character, and the end
     std::vector<PositionMap> maps_;
+    std::vector<std::vector<Offer>> offers_;  // by target position
+    // Which candidates of a ranked position may get a pattern bonus with a
+    // word: a filter that may answer yes wrongly but never no wrongly.
+    struct PatternShapes {
+        static constexpr std::size_t bits = 1024;
+        bool any_repeated = false;                      // some candidate's prev3 equals its prev1
+        std::array<std::uint64_t, bits / 64> prev2{};   // filter of the candidates' prev2
+        std::array<std::uint64_t, bits / 64> prev1{};   // filter of the candidates' prev1
+        void build(std::span<const Candidate> candidates);
+        bool may_match_any(std::span<const char32_t> word) const;
+    };
+    std::vector<PatternShapes> pattern_shapes_;
     TextPool pool_;
     std::vector<std::uint32_t> order_;  // scratch for rank
     std::vector<Candidate> survivors_;  // scratch for rank
-    double bonus_per_char_;             // the most a word's character can gain from patterns
+    std::vector<Next> queue_;           // scratch for settle
 };
 
 }  // namespace tolva::engine

@@ -127,7 +127,7 @@ void typo_step(const Engine& engine, SearchState& state, std::span<const char32_
         for (std::size_t k = 0; k < words.size() && used < words_per_typo_hit; ++k) {
             if (words[k].is_symbol) continue;
             ++used;
-            state.push_word(from, hit.pos, words[k], shapes[k], hit.cost);
+            state.offer(i, hit.pos, words[k], shapes[k], hit.cost);
         }
     }
     if (stray_key(chars, i)) {
