@@ -22,7 +22,7 @@ import zhuyin  # noqa: E402
 MAX_WORD_LEN = 8
 
 # Header parameters (tuned on the development set, see resources/README.md).
-BETA = 0.5
+BETA = 0.0
 PATTERN = 1.05
 BEAM = 48
 
