@@ -2,10 +2,11 @@
 //
 // Engines come from the compiled-in resources ("embedded") and from the
 // resource files in the source tree, falling back to the test fixtures where
-// a resource file is missing ("files"). Run with --benchmark_repetitions=N to
-// get medians.
+// a resource file is missing ("files"; TOLVA_BENCH_FIXTURES=1 takes the
+// fixtures whatever exists). Run with --benchmark_repetitions=N to get medians.
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -41,9 +42,10 @@ struct Sources {
 const Sources& file_sources() {
     static const Sources sources = [] {
         const std::string root = TOLVA_SOURCE_DIR;
+        const bool fixtures_only = std::getenv("TOLVA_BENCH_FIXTURES") != nullptr;
         Sources s;
         const auto pick = [&](std::string& out, const std::string& resource, const std::string& fixture) {
-            out = read_file(root + "/resources/" + resource);
+            if (!fixtures_only) out = read_file(root + "/resources/" + resource);
             if (!out.empty()) {
                 s.origin += resource + " ";
                 return;
