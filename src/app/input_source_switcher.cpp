@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "app/bundle_identity.h"
+
 namespace tolva::app {
 
 using platform::InputSourceDescriptor;

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/input_source_service.h"
@@ -24,7 +22,6 @@ public:
 
     static constexpr double kRequestTimeoutSeconds = 0.3;
     static constexpr double kPulseSeconds = 0.15;
-    static constexpr std::string_view kOwnBundleIdentifier = "app.tolva.mac";
 
     // Selects a Chinese source, preferring the focused process's own text services; restore is the
     // application that was in front when the switch was decided.
