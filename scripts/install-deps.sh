@@ -2,7 +2,7 @@
 # Installs, with apt (as root), whatever the build and the tests need and this
 # machine lacks. Does nothing when everything is there.
 set -euo pipefail
-packages=(g++ cmake ninja-build pkg-config libicu-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev)
+packages=(g++ cmake ninja-build pkg-config python3 libicu-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev)
 if [ "${1:-}" = "--resources" ]; then
     # Inputs of the resource generators (tools/resources).
     packages+=(python3 rime-data-terra-pinyin rime-essay wamerican-huge wbritish-huge fortunes fortunes-min opencc gettext)
