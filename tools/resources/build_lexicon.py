@@ -48,8 +48,8 @@ FULL_TONE_SHARE = 0.4
 # Characters whose neutral tone Taiwan keeps as neutral (particles and suffixes).
 NEUTRAL_PARTICLES = set("的了著們麼嗎呢吧啊呀啦喔囉哦嘛哪唄咧哩子頭麼么")
 
-# Symbol rows: their frequency (low, so they only fill gaps that no character covers).
-SYMBOL_FREQ = 40
+# Symbol rows: the lowest frequency, so that they only fill gaps that no character covers.
+SYMBOL_FREQ = 1
 
 SANDHI_CHARS = {"一": "yi1", "不": "bu4"}
 
