@@ -23,6 +23,7 @@
 #include "app/status_file.h"
 #include "cli/command_registry.h"
 #include "cli/engine_loading.h"
+#include "cli/script_words.h"
 #include "cli/simulate_input_source_lines.h"
 #include "cli/simulate_script.h"
 #include "cli/simulate_shell_lines.h"
@@ -121,20 +122,6 @@ std::optional<bool> parseSwitch(std::string_view word) {
     if (word == "on" || word == "true") return true;
     if (word == "off" || word == "false") return false;
     return std::nullopt;
-}
-
-std::optional<double> parseNumber(std::string_view word) {
-    double value = 0.0;
-    const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (result.ec != std::errc() || result.ptr != word.data() + word.size()) return std::nullopt;
-    return value;
-}
-
-std::optional<std::int64_t> parseInteger(std::string_view word) {
-    std::int64_t value = 0;
-    const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (result.ec != std::errc() || result.ptr != word.data() + word.size()) return std::nullopt;
-    return value;
 }
 
 std::optional<platform::EventFlags> parseModifier(std::string_view word) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/input_source_switcher.h"
+#include "cli/script_words.h"
 
 namespace tolva::cli {
 namespace {
@@ -52,20 +53,6 @@ Input source print statements, one line each:
 
 InputSourceLines::Result failure(std::string message) { return {true, {}, std::move(message)}; }
 InputSourceLines::Result done(std::string output = {}) { return {true, std::move(output), std::nullopt}; }
-
-std::optional<double> parseNumber(std::string_view word) {
-    double value = 0.0;
-    const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (result.ec != std::errc() || result.ptr != word.data() + word.size()) return std::nullopt;
-    return value;
-}
-
-std::optional<std::int64_t> parseInteger(std::string_view word) {
-    std::int64_t value = 0;
-    const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (result.ec != std::errc() || result.ptr != word.data() + word.size()) return std::nullopt;
-    return value;
-}
 
 std::vector<std::string> splitCommas(std::string_view list) {
     std::vector<std::string> items;
