@@ -16,6 +16,23 @@ constexpr double tolerance = 1e-9;
 // far more than the score recombination can lose on near ties.
 constexpr double floor_margin = 1e-6;
 
+// Restores a max-heap (by `lower`) whose top element has just become smaller.
+template <typename T, typename Lower>
+void sift_down(std::vector<T>& heap, const Lower& lower) {
+    const std::size_t n = heap.size();
+    const T moved = heap.front();
+    std::size_t at = 0;
+    while (true) {
+        std::size_t child = 2 * at + 1;
+        if (child >= n) break;
+        if (child + 1 < n && lower(heap[child], heap[child + 1])) ++child;
+        if (!lower(moved, heap[child])) break;
+        heap[at] = heap[child];
+        at = child;
+    }
+    heap[at] = moved;
+}
+
 }  // namespace
 
 TextPool::TextPool() { pieces_.push_back(Piece{empty_text, 0, nullptr}); }
@@ -186,9 +203,7 @@ void SearchState::settle(std::size_t position) {
     std::make_heap(queue.begin(), queue.end(), lower);
     PositionMap& target = maps_[position];
     while (!queue.empty() && queue.front().bound >= target.floor()) {
-        std::pop_heap(queue.begin(), queue.end(), lower);
-        Next next = queue.back();
-        queue.pop_back();
+        Next& next = queue.front();
         const Offer& o = offers[next.offer];
         const std::span<const Candidate> from = maps_[o.source].entries();
         const Candidate& candidate = from[next.candidate];
@@ -196,9 +211,12 @@ void SearchState::settle(std::size_t position) {
             push_word(o, candidate, position);
         }
         if (++next.candidate < from.size()) {
+            // The offer's next push scores no more than this one: move it down.
             next.bound = from[next.candidate].score + o.score - o.cost;
-            queue.push_back(next);
-            std::push_heap(queue.begin(), queue.end(), lower);
+            sift_down(queue, lower);
+        } else {
+            std::pop_heap(queue.begin(), queue.end(), lower);
+            queue.pop_back();
         }
     }
     offers = {};
