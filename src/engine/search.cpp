@@ -71,6 +71,7 @@ std::string Engine::search(std::string_view text, bool allow_typos, bool allow_s
     if (n == 0) return {};
 
     SearchState state(*this, ch);
+    TypoWalk walk;
     for (std::size_t i = 0; i < n; ++i) {
         state.settle(i);
         if (state.at(i).empty()) continue;
@@ -96,7 +97,7 @@ std::string Engine::search(std::string_view text, bool allow_typos, bool allow_s
             }
         } else {
             const bool matched = offer_exact_words(*this, state, ch, i, allow_symbols);
-            if (allow_typos) typo_step(*this, state, ch, i, from);
+            if (allow_typos) typo_step(*this, state, walk, ch, i, from);
             if (!matched) {
                 for (const Candidate& candidate : from) {
                     state.push(i + 1, Context{}, candidate.score - raw_key_cost, candidate.text,

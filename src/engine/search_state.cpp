@@ -164,7 +164,12 @@ void SearchState::insert(std::size_t position, const Context& context, double sc
 
 void SearchState::offer(std::size_t source, std::size_t target, const Word& word, const WordShape& shape,
                         double cost) {
-    offers_[target].push_back(Offer{&word, &shape, static_cast<std::uint32_t>(source), cost, 0.0, true});
+    std::vector<Offer>& offers = offers_[target];
+    if (offers.capacity() == 0 && !spare_offers_.empty()) {
+        offers = std::move(spare_offers_.back());
+        spare_offers_.pop_back();
+    }
+    offers.push_back(Offer{&word, &shape, static_cast<std::uint32_t>(source), cost, 0.0, true});
 }
 
 // The pushes of all offers are made best first. Most pushes get no pattern
@@ -219,7 +224,9 @@ void SearchState::settle(std::size_t position) {
             queue.pop_back();
         }
     }
-    offers = {};
+    // A settled position gets no more offers; its buffer serves a later one.
+    offers.clear();
+    spare_offers_.push_back(std::move(offers));
 }
 
 namespace {

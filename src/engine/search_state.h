@@ -137,6 +137,7 @@ private:
     std::vector<std::uint32_t> offsets_;  // byte offset of every character, and the end
     std::vector<PositionMap> maps_;
     std::vector<std::vector<Offer>> offers_;  // by target position
+    std::vector<std::vector<Offer>> spare_offers_;  // emptied buffers of settled positions
     // Which candidates of a ranked position may get a pattern bonus with a
     // word: a filter that may answer yes wrongly but never no wrongly.
     struct PatternShapes {

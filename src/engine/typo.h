@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
+#include <vector>
 
 #include "engine/trie.h"
 
@@ -16,5 +18,31 @@ struct TypoHit {
 
 inline constexpr std::size_t max_typo_hits = 8;
 inline constexpr std::size_t words_per_typo_hit = 3;
+
+class Engine;
+
+// The walk behind Engine::typo_hits with its buffers, which a search keeps
+// from one position to the next instead of allocating them each time.
+class TypoWalk {
+public:
+    // The hits of typo_hits(chars, i), valid until the next call.
+    std::span<const TypoHit> run(const Engine& engine, std::span<const char32_t> chars, std::size_t i);
+
+private:
+    struct Frame {
+        NodeIndex node;
+        std::size_t pos;
+        double cost;  // 0 until the path's one edit
+        std::size_t depth;
+    };
+    struct Reached {
+        std::size_t pos;
+        NodeIndex node;
+        double cost;
+    };
+    std::vector<Frame> stack_;
+    std::vector<Reached> reached_;
+    std::vector<TypoHit> hits_;
+};
 
 }  // namespace tolva::engine

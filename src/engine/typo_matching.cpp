@@ -15,26 +15,23 @@ constexpr double stray_cost = 7.0;
 constexpr double insertion_cost = 7.5;
 constexpr std::size_t min_hit_depth = 2;
 
-struct Frame {
-    NodeIndex node;
-    std::size_t pos;
-    double cost;  // 0 until the path's one edit
-    std::size_t depth;
-};
-
-struct Reached {
-    std::size_t pos;
-    NodeIndex node;
-    double cost;
-};
-
 }  // namespace
 
 std::vector<TypoHit> Engine::typo_hits(std::span<const char32_t> chars, std::size_t i) const {
+    TypoWalk walk;
+    const std::span<const TypoHit> hits = walk.run(*this, chars, i);
+    return {hits.begin(), hits.end()};
+}
+
+std::span<const TypoHit> TypoWalk::run(const Engine& engine, std::span<const char32_t> chars, std::size_t i) {
+    const Trie& nodes = engine.nodes;
     const std::size_t n = chars.size();
+    hits_.clear();
     if (nodes.node_count() == 0) return {};
-    std::vector<Frame> stack{Frame{Trie::root, i, 0.0, 0}};
-    std::vector<Reached> reached;
+    std::vector<Frame>& stack = stack_;
+    std::vector<Reached>& reached = reached_;
+    stack.assign(1, Frame{Trie::root, i, 0.0, 0});
+    reached.clear();
 
     const auto insert_every_child = [&](const Frame& frame) {
         for (const NodeIndex child : nodes.child_nodes(frame.node)) {
@@ -98,13 +95,14 @@ std::vector<TypoHit> Engine::typo_hits(std::span<const char32_t> chars, std::siz
         if (a.node != b.node) return a.node < b.node;
         return a.cost < b.cost;
     });
-    std::vector<TypoHit> hits;
+    std::vector<TypoHit>& hits = hits_;
     for (std::size_t k = 0; k < reached.size(); ++k) {
         if (k > 0 && reached[k].pos == reached[k - 1].pos && reached[k].node == reached[k - 1].node) continue;
         const std::span<const Word> words = nodes.words(reached[k].node);
         const std::span<const WordShape> shapes = nodes.shapes(reached[k].node);
         if (words.empty()) continue;  // never: only nodes with words are recorded
-        const double score = combine_word_score(shapes[0].log_freq, shapes[0].char_count, words[0].boost, log_total, beta);
+        const double score = combine_word_score(shapes[0].log_freq, shapes[0].char_count, words[0].boost,
+                                                engine.log_total, engine.beta);
         hits.push_back(TypoHit{reached[k].pos, reached[k].node, reached[k].cost, score - reached[k].cost});
     }
     const auto ranks_before = [](const TypoHit& a, const TypoHit& b) {
@@ -118,9 +116,9 @@ std::vector<TypoHit> Engine::typo_hits(std::span<const char32_t> chars, std::siz
     return hits;
 }
 
-void typo_step(const Engine& engine, SearchState& state, std::span<const char32_t> chars, std::size_t i,
-               std::span<const Candidate> from) {
-    for (const TypoHit& hit : engine.typo_hits(chars, i)) {
+void typo_step(const Engine& engine, SearchState& state, TypoWalk& walk, std::span<const char32_t> chars,
+               std::size_t i, std::span<const Candidate> from) {
+    for (const TypoHit& hit : walk.run(engine, chars, i)) {
         const std::span<const Word> words = engine.nodes.words(hit.node);
         const std::span<const WordShape> shapes = engine.nodes.shapes(hit.node);
         std::size_t used = 0;
