@@ -16,7 +16,8 @@ constexpr double tolerance = 1e-9;
 // far more than the score recombination can lose on near ties.
 constexpr double floor_margin = 1e-6;
 
-// Restores a max-heap (by `lower`) whose top element has just become smaller.
+// Restores a heap (the greatest element by `lower` on top) whose top has
+// just become lower.
 template <typename T, typename Lower>
 void sift_down(std::vector<T>& heap, const Lower& lower) {
     const std::size_t n = heap.size();
@@ -111,17 +112,19 @@ void PositionMap::grow() {
 void PositionMap::note_inserted(double score, std::size_t beam) {
     if (beam == 0) return;
     if (best_scores_.size() < beam) {
+        // Until `beam` scores are in, nothing can be cut: collect them and
+        // make the heap once.
         if (best_scores_.empty()) best_scores_.reserve(beam);
         best_scores_.push_back(score);
-        std::push_heap(best_scores_.begin(), best_scores_.end(), std::greater<>());
+        if (best_scores_.size() < beam) return;
+        std::make_heap(best_scores_.begin(), best_scores_.end(), std::greater<>());
     } else if (score > best_scores_.front()) {
-        std::pop_heap(best_scores_.begin(), best_scores_.end(), std::greater<>());
-        best_scores_.back() = score;
-        std::push_heap(best_scores_.begin(), best_scores_.end(), std::greater<>());
+        best_scores_.front() = score;
+        sift_down(best_scores_, std::greater<>());
     } else {
         return;
     }
-    if (best_scores_.size() == beam) floor_ = best_scores_.front() - floor_margin;
+    floor_ = best_scores_.front() - floor_margin;
 }
 
 SearchState::SearchState(const Engine& engine, std::span<const char32_t> chars)
