@@ -93,7 +93,7 @@ EngineOrError build(std::string_view lexicon_text, std::string_view detector_jso
     LexiconHeader& header = reader.header;
     if (header.total < 1 || entry_count == 0) return std::string(missing_entries);
 
-    engine.nodes = builder.finish();
+    engine.nodes = builder.finish(std::log(static_cast<double>(header.total)), header.beta);
     engine.max_word_len = std::min(longest, longest_window);
 
     auto detector = Detector::parse(detector_json);

@@ -50,6 +50,12 @@ public:
 
     // Shapes of a node's words, parallel to words(node).
     std::span<const WordShape> shapes(NodeIndex node) const;
+    // At least the word score of the best word of the node and of every node
+    // below it; minus infinity where none of them has words.
+    float subtree_best(NodeIndex node) const { return data(subtree_best_)[node]; }
+
+    // The shape of the best word of a node that has words.
+    const WordShape& first_shape(NodeIndex node) const { return data(shapes_)[data(nodes_)[node].first_word]; }
     // The characters (scalar values) of a word.
     std::span<const char32_t> word_chars(const WordShape& shape) const;
 
@@ -77,13 +83,14 @@ private:
 
     std::size_t node_count_ = 0;
     // The fixed-size tables share one block: node records, edge keys, edge
-    // targets, word shapes and word characters.
+    // targets, word shapes, word characters and subtree bounds.
     std::vector<std::byte, BulkAllocator<std::byte>> storage_;
     Array<NodeRecord> nodes_;
     Array<char32_t> edge_keys_;
     Array<NodeIndex> edge_targets_;
     Array<WordShape> shapes_;
     Array<char32_t> chars_;
+    Array<float> subtree_best_;
     std::vector<Word, BulkAllocator<Word>> words_;
 };
 

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "engine/keys.h"
 #include "engine/scalar_scan.h"
 #include "engine/unicode.h"
+#include "engine/word_score.h"
 
 namespace tolva::engine {
 namespace {
@@ -16,6 +18,13 @@ template <typename T>
 using BulkVector = std::vector<T, BulkAllocator<T>>;
 
 constexpr std::size_t aligned(std::size_t offset) { return (offset + 7) & ~std::size_t{7}; }
+
+// The nearest float not below `value`.
+float float_at_least(double value) {
+    const auto rounded = static_cast<float>(value);
+    if (static_cast<double>(rounded) >= value || std::isnan(value)) return rounded;
+    return std::nextafter(rounded, std::numeric_limits<float>::infinity());
+}
 
 }  // namespace
 
@@ -97,7 +106,7 @@ WordFacts TrieBuilder::add_word(NodeIndex node, std::string_view text, std::int6
     return facts;
 }
 
-Trie TrieBuilder::finish() {
+Trie TrieBuilder::finish(double log_total, double beta) {
     const std::size_t node_count = nodes_.size();
 
     // Group the words by node, keeping insertion order within a node.
@@ -136,7 +145,8 @@ Trie TrieBuilder::finish() {
     trie.edge_targets_ = {aligned(trie.edge_keys_.offset + edge_count * sizeof(char32_t)), edge_count};
     trie.shapes_ = {aligned(trie.edge_targets_.offset + edge_count * sizeof(NodeIndex)), kept_words};
     trie.chars_ = {aligned(trie.shapes_.offset + kept_words * sizeof(WordShape)), kept_chars};
-    trie.storage_.resize(trie.chars_.offset + kept_chars * sizeof(char32_t));
+    trie.subtree_best_ = {aligned(trie.chars_.offset + kept_chars * sizeof(char32_t)), node_count};
+    trie.storage_.resize(trie.subtree_best_.offset + node_count * sizeof(float));
     const auto at = [&trie]<typename T>(Trie::Array<T> array) {
         return reinterpret_cast<T*>(trie.storage_.data() + array.offset);
     };
@@ -145,6 +155,7 @@ Trie TrieBuilder::finish() {
     NodeIndex* edge_targets = at(trie.edge_targets_);
     WordShape* shapes = at(trie.shapes_);
     char32_t* chars = at(trie.chars_);
+    float* subtree_best = at(trie.subtree_best_);
 
     trie.words_.reserve(kept_words);
     std::uint32_t char_count = 0;
@@ -159,6 +170,12 @@ Trie TrieBuilder::finish() {
             shape.first_char = char_count;
             for_each_scalar(word.text, [&](char32_t c) { chars[char_count++] = c; });
             shape.char_count = char_count - shape.first_char;
+        }
+        subtree_best[n] = -std::numeric_limits<float>::infinity();
+        if (kept_of(n) > 0) {
+            const PendingWord& best = pending_[order[start[n]]];
+            subtree_best[n] = float_at_least(
+                combine_word_score(shapes[records[n].first_word].log_freq, best.facts.chars, best.boost, log_total, beta));
         }
 
         records[n].first_child = edge;
@@ -177,6 +194,13 @@ Trie TrieBuilder::finish() {
             edge_targets[at_edge] = static_cast<NodeIndex>(c);
         }
     }
+    // A child is always created after its parent, so one backward pass carries
+    // every node's bound up to its parent.
+    for (std::size_t c = node_count; c-- > 1;) {
+        float& parent = subtree_best[nodes_[c].parent];
+        parent = std::max(parent, subtree_best[c]);
+    }
+
     std::vector<std::pair<char32_t, NodeIndex>> children;
     for (std::size_t n = 0; n < node_count; ++n) {
         const std::uint32_t first = records[n].first_child;

@@ -34,8 +34,9 @@ public:
     WordFacts add_word(NodeIndex node, std::string_view text, std::int64_t freq, std::int64_t boost);
 
     // prune: every node's words by freq descending, then text in byte order,
-    // ties in insertion order; the first 10 kept.
-    Trie finish();
+    // ties in insertion order; the first 10 kept. Word scores (for the
+    // subtree bounds) use `log_total` and `beta`.
+    Trie finish(double log_total, double beta);
 
 private:
     static constexpr std::uint32_t none = UINT32_MAX;

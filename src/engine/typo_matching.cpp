@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/engine.h"
@@ -14,6 +15,7 @@ constexpr double transposition_cost = 6.0;
 constexpr double stray_cost = 7.0;
 constexpr double insertion_cost = 7.5;
 constexpr std::size_t min_hit_depth = 2;
+constexpr double cheapest_edit_cost = std::min({substitution_cost, transposition_cost, stray_cost, insertion_cost});
 
 }  // namespace
 
@@ -29,9 +31,49 @@ std::span<const TypoHit> TypoWalk::run(const Engine& engine, std::span<const cha
     hits_.clear();
     if (nodes.node_count() == 0) return {};
     std::vector<Frame>& stack = stack_;
-    std::vector<Reached>& reached = reached_;
     stack.assign(1, Frame{Trie::root, i, 0.0, 0});
-    reached.clear();
+    std::vector<TypoHit>& hits = hits_;
+
+    // The hits ordered best first: rank descending, then pos, then node.
+    const auto ranks_before = [](const TypoHit& a, const TypoHit& b) {
+        if (a.rank != b.rank) return a.rank > b.rank;
+        if (a.pos != b.pos) return a.pos < b.pos;
+        return a.node < b.node;
+    };
+    // `hits` holds the best max_typo_hits (pos, node) pairs recorded so far,
+    // each at its lowest cost; once it is full, the worst of them is the bar
+    // every later hit has to clear.
+    std::size_t worst = 0;
+    const auto record = [&](const Frame& frame, const Word& best, const WordShape& shape) {
+        const double score =
+            combine_word_score(shape.log_freq, shape.char_count, best.boost, engine.log_total, engine.beta);
+        const TypoHit hit{frame.pos, frame.node, frame.cost, score - frame.cost};
+        const auto same = std::find_if(hits.begin(), hits.end(), [&hit](const TypoHit& held) {
+            return held.pos == hit.pos && held.node == hit.node;
+        });
+        if (same != hits.end()) {
+            if (hit.cost >= same->cost) return;
+            *same = hit;
+        } else if (hits.size() < max_typo_hits) {
+            hits.push_back(hit);
+        } else if (ranks_before(hit, hits[worst])) {
+            hits[worst] = hit;
+        } else {
+            return;
+        }
+        worst = 0;
+        for (std::size_t k = 1; k < hits.size(); ++k) {
+            if (ranks_before(hits[worst], hits[k])) worst = k;
+        }
+    };
+    // Whether nothing below the frame's node can make the cut: every hit
+    // there scores at most the subtree's best word, less the edit's cost
+    // (at least the cheapest edit's while none has been made).
+    const auto hopeless = [&](NodeIndex node, double cost) {
+        if (hits.size() < max_typo_hits) return false;
+        const double least_cost = cost > 0 ? cost : cheapest_edit_cost;
+        return static_cast<double>(nodes.subtree_best(node)) - least_cost < hits[worst].rank;
+    };
 
     const auto insert_every_child = [&](const Frame& frame) {
         for (const NodeIndex child : nodes.child_nodes(frame.node)) {
@@ -42,9 +84,11 @@ std::span<const TypoHit> TypoWalk::run(const Engine& engine, std::span<const cha
     while (!stack.empty()) {
         const Frame frame = stack.back();
         stack.pop_back();
+        if (hopeless(frame.node, frame.cost)) continue;
         const bool at_root = frame.node == Trie::root;
-        if (frame.cost > 0 && !at_root && frame.depth >= min_hit_depth && !nodes.words(frame.node).empty()) {
-            reached.push_back(Reached{frame.pos, frame.node, frame.cost});
+        if (frame.cost > 0 && !at_root && frame.depth >= min_hit_depth) {
+            const std::span<const Word> words = nodes.words(frame.node);
+            if (!words.empty()) record(frame, words.front(), nodes.first_shape(frame.node));
         }
 
         const bool at_end = frame.pos >= n;
@@ -89,30 +133,7 @@ std::span<const TypoHit> TypoWalk::run(const Engine& engine, std::span<const cha
         }
     }
 
-    // Lowest cost per (position, node).
-    std::sort(reached.begin(), reached.end(), [](const Reached& a, const Reached& b) {
-        if (a.pos != b.pos) return a.pos < b.pos;
-        if (a.node != b.node) return a.node < b.node;
-        return a.cost < b.cost;
-    });
-    std::vector<TypoHit>& hits = hits_;
-    for (std::size_t k = 0; k < reached.size(); ++k) {
-        if (k > 0 && reached[k].pos == reached[k - 1].pos && reached[k].node == reached[k - 1].node) continue;
-        const std::span<const Word> words = nodes.words(reached[k].node);
-        const std::span<const WordShape> shapes = nodes.shapes(reached[k].node);
-        if (words.empty()) continue;  // never: only nodes with words are recorded
-        const double score = combine_word_score(shapes[0].log_freq, shapes[0].char_count, words[0].boost,
-                                                engine.log_total, engine.beta);
-        hits.push_back(TypoHit{reached[k].pos, reached[k].node, reached[k].cost, score - reached[k].cost});
-    }
-    const auto ranks_before = [](const TypoHit& a, const TypoHit& b) {
-        if (a.rank != b.rank) return a.rank > b.rank;
-        if (a.pos != b.pos) return a.pos < b.pos;
-        return a.node < b.node;
-    };
-    const std::size_t kept = std::min(hits.size(), max_typo_hits);
-    std::partial_sort(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(kept), hits.end(), ranks_before);
-    hits.resize(kept);
+    std::sort(hits.begin(), hits.end(), ranks_before);
     return hits;
 }
 

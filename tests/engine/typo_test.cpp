@@ -1,9 +1,15 @@
+#include <algorithm>
+#include <map>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "engine/keys.h"
+#include "engine/word_score.h"
 #include "engine_fixture.h"
 
 namespace tolva::engine {
@@ -101,6 +107,110 @@ TEST(TypoHitsRules, AtMostEightRankedHitsFromOneKey) {
     // freq 102 (keys ad, ag, aj), then 101 (ac, af, ai), then 100 (ab, ae): ties by node index.
     const std::u32string order[] = {U"ad", U"ag", U"aj", U"ac", U"af", U"ai", U"ab", U"ae"};
     for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(got[k].node, engine.nodes.find(order[k])) << k;
+}
+
+// The walk as the rules state it, with nothing cut short: every (pos, node)
+// reached with one edit goes into the best-cost map, then all are ranked.
+std::vector<TypoHit> reference_hits(const Engine& engine, std::u32string_view chars, std::size_t i) {
+    struct Frame {
+        NodeIndex node;
+        std::size_t pos;
+        double cost;
+        std::size_t depth;
+    };
+    const Trie& trie = engine.nodes;
+    const std::size_t n = chars.size();
+    std::map<std::pair<std::size_t, NodeIndex>, double> best;
+    std::vector<Frame> stack{{Trie::root, i, 0.0, 0}};
+    const auto insert_every_child = [&](const Frame& f) {
+        for (const NodeIndex child : trie.child_nodes(f.node)) stack.push_back({child, f.pos, 7.5, f.depth + 1});
+    };
+    while (!stack.empty()) {
+        const Frame f = stack.back();
+        stack.pop_back();
+        const bool root = f.node == Trie::root;
+        if (f.cost > 0 && !root && f.depth >= 2 && !trie.words(f.node).empty()) {
+            const auto [at, added] = best.try_emplace({f.pos, f.node}, f.cost);
+            if (!added) at->second = std::min(at->second, f.cost);
+        }
+        const bool end = f.pos >= n;
+        const char32_t b = end ? 0 : chars[f.pos];
+        if (!end && b == U' ') {
+            if (!root) stack.push_back({f.node, f.pos + 1, f.cost, f.depth});
+            continue;
+        }
+        if (end || !is_key(b)) {
+            if (!root && f.cost <= 0) insert_every_child(f);
+            continue;
+        }
+        if (const NodeIndex c = trie.child(f.node, b); c != no_node) stack.push_back({c, f.pos + 1, f.cost, f.depth + 1});
+        if (f.cost > 0) continue;
+        for (const char32_t k : neighbours(b)) {
+            if (const NodeIndex c = trie.child(f.node, k); c != no_node) stack.push_back({c, f.pos + 1, 7.0, f.depth + 1});
+        }
+        if (f.pos + 1 < n) {
+            const char32_t b2 = chars[f.pos + 1];
+            if (b2 != b && is_key(b2)) {
+                if (const NodeIndex c1 = trie.child(f.node, b2); c1 != no_node) {
+                    if (const NodeIndex c2 = trie.child(c1, b); c2 != no_node) {
+                        stack.push_back({c2, f.pos + 2, 6.0, f.depth + 2});
+                    }
+                }
+            }
+            if (!root) {
+                if (stray_key(chars, f.pos)) stack.push_back({f.node, f.pos + 1, 7.0, f.depth});
+                insert_every_child(f);
+            }
+        } else if (!root) {
+            insert_every_child(f);
+        }
+    }
+    std::vector<TypoHit> hits;
+    for (const auto& [where, cost] : best) {
+        hits.push_back({where.first, where.second, cost, engine.word_score(trie.words(where.second)[0]) - cost});
+    }
+    std::sort(hits.begin(), hits.end(), [](const TypoHit& a, const TypoHit& b) {
+        if (a.rank != b.rank) return a.rank > b.rank;
+        if (a.pos != b.pos) return a.pos < b.pos;
+        return a.node < b.node;
+    });
+    if (hits.size() > max_typo_hits) hits.resize(max_typo_hits);
+    return hits;
+}
+
+TEST(TypoHitsRules, SameHitsAsTheFullWalk) {
+    // Random lexicons over a few neighbouring keys give many hits per run, with
+    // ties in frequency, deep words below rare ones and words on every level.
+    const std::u32string keys = U"qwasz12";
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 20; ++round) {
+        std::string entries;
+        for (int row = 0; row < 300; ++row) {
+            std::string key;
+            const std::size_t length = 1 + random() % 6;
+            for (std::size_t k = 0; k < length; ++k) key += static_cast<char>(keys[random() % keys.size()]);
+            const int freq = round % 2 == 0 ? 1 + static_cast<int>(random() % 5) : 1 + static_cast<int>(random() % 100000);
+            entries += std::string(row % 3 == 0 ? "甲乙" : "丙") + "\t" + key + "\t" + std::to_string(freq) + "\t" +
+                       std::to_string(random() % 3) + "\n";
+        }
+        const Engine engine = fixture::engine(fixture::lexicon(entries));
+        for (int run_index = 0; run_index < 40; ++run_index) {
+            std::u32string run;
+            const std::size_t length = 1 + random() % 9;
+            for (std::size_t k = 0; k < length; ++k) run += random() % 8 == 0 ? U' ' : keys[random() % keys.size()];
+            for (std::size_t i = 0; i < run.size(); ++i) {
+                const std::vector<TypoHit> want = reference_hits(engine, run, i);
+                const std::vector<TypoHit> got = engine.typo_hits(run, i);
+                ASSERT_EQ(got.size(), want.size()) << "round " << round << " run " << run.size() << " from " << i;
+                for (std::size_t k = 0; k < want.size(); ++k) {
+                    EXPECT_EQ(got[k].pos, want[k].pos);
+                    EXPECT_EQ(got[k].node, want[k].node);
+                    EXPECT_EQ(got[k].cost, want[k].cost);
+                    EXPECT_EQ(got[k].rank, want[k].rank);
+                }
+            }
+        }
+    }
 }
 
 TEST(TypoStep, RepairsRunsWhenTyposAreAllowed) {
