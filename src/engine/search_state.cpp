@@ -58,20 +58,31 @@ std::string TextPool::text(TextId id) const {
 int TextPool::compare(TextId a, std::string_view a_piece, TextId b, std::string_view b_piece) const {
     // Texts share everything up to their nearest common piece; only what
     // follows it needs comparing. A parent is always older than its children.
-    std::string left(a_piece);
-    std::string right(b_piece);
-    const auto prepend = [this](std::string& text, TextId& at) {
-        text.insert(0, pieces_[at].data, pieces_[at].size);
-        at = pieces_[at].parent;
-    };
+    left_.assign(1, a_piece);
+    right_.assign(1, b_piece);
     while (a != b) {
         if (a > b) {
-            prepend(left, a);
+            left_.emplace_back(pieces_[a].data, pieces_[a].size);
+            a = pieces_[a].parent;
         } else {
-            prepend(right, b);
+            right_.emplace_back(pieces_[b].data, pieces_[b].size);
+            b = pieces_[b].parent;
         }
     }
-    return left.compare(right);
+    // Compare the two piece sequences, first piece first, as one byte string each.
+    auto l = left_.rbegin();
+    auto r = right_.rbegin();
+    std::string_view x;
+    std::string_view y;
+    while (true) {
+        while (x.empty() && l != left_.rend()) x = *l++;
+        while (y.empty() && r != right_.rend()) y = *r++;
+        if (x.empty() || y.empty()) return x.empty() ? (y.empty() ? 0 : -1) : 1;
+        const std::size_t common = std::min(x.size(), y.size());
+        if (const int order = x.substr(0, common).compare(y.substr(0, common)); order != 0) return order;
+        x.remove_prefix(common);
+        y.remove_prefix(common);
+    }
 }
 
 Candidate* PositionMap::find(const Context& context) {
@@ -88,6 +99,7 @@ void PositionMap::insert(const Candidate& candidate) {
     if (entries_.empty()) entries_.reserve(64);
     if ((entries_.size() + 1) * 2 > slots_.size()) grow();
     entries_.push_back(candidate);
+    entries_.back().arrival = static_cast<std::uint32_t>(entries_.size() - 1);
     const std::size_t mask = slots_.size() - 1;
     std::size_t slot = hash_of(candidate.context) & mask;
     while (slots_[slot] != 0) slot = (slot + 1) & mask;
@@ -278,20 +290,15 @@ void SearchState::rank(std::size_t position, std::size_t beam) {
     // Score descending, then text in byte order, then insertion order: the
     // order a stable sort by score and text gives, as a total order that a
     // partial selection can use.
-    std::vector<std::uint32_t>& order = order_;
-    order.resize(entries.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    const auto before = [&](std::uint32_t a, std::uint32_t b) {
-        if (entries[a].score != entries[b].score) return entries[a].score > entries[b].score;
-        const int texts = pool_.compare(entries[a].text, {}, entries[b].text, {});
-        return texts != 0 ? texts < 0 : a < b;
+    const auto before = [this](const Candidate& a, const Candidate& b) {
+        if (a.score != b.score) return a.score > b.score;
+        const int texts = pool_.compare(a.text, {}, b.text, {});
+        return texts != 0 ? texts < 0 : a.arrival < b.arrival;
     };
-    const auto kept = order.begin() + static_cast<std::ptrdiff_t>(std::min(beam, order.size()));
-    if (kept != order.end()) std::nth_element(order.begin(), kept, order.end(), before);
-    std::sort(order.begin(), kept, before);
-    survivors_.clear();
-    for (auto it = order.begin(); it != kept; ++it) survivors_.push_back(entries[*it]);
-    entries.assign(survivors_.begin(), survivors_.end());
+    const auto kept = entries.begin() + static_cast<std::ptrdiff_t>(std::min(beam, entries.size()));
+    if (kept != entries.end()) std::nth_element(entries.begin(), kept, entries.end(), before);
+    std::sort(entries.begin(), kept, before);
+    entries.erase(kept, entries.end());
     pattern_shapes_[position].build(entries);
     // No later push reaches an expanded position, so the index is not rebuilt.
 }

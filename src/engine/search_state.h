@@ -44,12 +44,16 @@ private:
         const char* data;
     };
     std::vector<Piece> pieces_;
+    // Scratch for compare: the pieces after the common ancestor, last first.
+    mutable std::vector<std::string_view> left_;
+    mutable std::vector<std::string_view> right_;
 };
 
 struct Candidate {
     Context context;
     double score = 0.0;
     TextId text = TextPool::empty_text;
+    std::uint32_t arrival = 0;  // insertion order within its position
 };
 
 // The candidates of one position, in insertion order, with an index by context.
@@ -150,8 +154,6 @@ private:
     };
     std::vector<PatternShapes> pattern_shapes_;
     TextPool pool_;
-    std::vector<std::uint32_t> order_;  // scratch for rank
-    std::vector<Candidate> survivors_;  // scratch for rank
     std::vector<Next> queue_;           // scratch for settle
 };
 
