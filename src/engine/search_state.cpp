@@ -6,7 +6,6 @@
 
 #include "engine/engine.h"
 #include "engine/unicode.h"
-#include "engine/word_score.h"
 
 namespace tolva::engine {
 namespace {
@@ -206,8 +205,7 @@ void SearchState::settle(std::size_t position) {
     queue.clear();
     for (std::uint32_t k = 0; k < offers.size(); ++k) {
         Offer& o = offers[k];
-        o.score = combine_word_score(o.shape->log_freq, o.shape->char_count, o.word->boost, engine_.log_total,
-                                     engine_.beta);
+        o.score = o.shape->score;
         const std::span<const Candidate> from = maps_[o.source].entries();
         if (from.empty()) continue;
         const std::span<const char32_t> chars = engine_.nodes.word_chars(*o.shape);

@@ -24,7 +24,7 @@ struct Word {
 // Facts about a word that the search reads for every candidate it extends,
 // computed once at construction.
 struct WordShape {
-    double log_freq = 0.0;         // ln(freq)
+    double score = 0.0;            // the word score (ln freq - ln TOTAL, and the length and boost terms)
     std::uint32_t first_char = 0;  // the word's characters in Trie::word_chars
     std::uint32_t char_count = 0;
 };
@@ -52,7 +52,7 @@ public:
     std::span<const WordShape> shapes(NodeIndex node) const;
     // At least the word score of the best word of the node and of every node
     // below it; minus infinity where none of them has words.
-    float subtree_best(NodeIndex node) const { return data(subtree_best_)[node]; }
+    float subtree_best(NodeIndex node) const { return data(nodes_)[node].subtree_best; }
 
     // The shape of the best word of a node that has words.
     const WordShape& first_shape(NodeIndex node) const { return data(shapes_)[data(nodes_)[node].first_word]; }
@@ -68,6 +68,7 @@ private:
     struct NodeRecord {
         std::uint32_t first_child = 0;
         std::uint32_t first_word = 0;
+        float subtree_best = 0.0F;
     };
     // A typed array inside `storage_`.
     template <typename T>
@@ -83,14 +84,13 @@ private:
 
     std::size_t node_count_ = 0;
     // The fixed-size tables share one block: node records, edge keys, edge
-    // targets, word shapes, word characters and subtree bounds.
+    // targets, word shapes and word characters.
     std::vector<std::byte, BulkAllocator<std::byte>> storage_;
     Array<NodeRecord> nodes_;
     Array<char32_t> edge_keys_;
     Array<NodeIndex> edge_targets_;
     Array<WordShape> shapes_;
     Array<char32_t> chars_;
-    Array<float> subtree_best_;
     std::vector<Word, BulkAllocator<Word>> words_;
 };
 

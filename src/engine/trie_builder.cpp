@@ -145,8 +145,7 @@ Trie TrieBuilder::finish(double log_total, double beta) {
     trie.edge_targets_ = {aligned(trie.edge_keys_.offset + edge_count * sizeof(char32_t)), edge_count};
     trie.shapes_ = {aligned(trie.edge_targets_.offset + edge_count * sizeof(NodeIndex)), kept_words};
     trie.chars_ = {aligned(trie.shapes_.offset + kept_words * sizeof(WordShape)), kept_chars};
-    trie.subtree_best_ = {aligned(trie.chars_.offset + kept_chars * sizeof(char32_t)), node_count};
-    trie.storage_.resize(trie.subtree_best_.offset + node_count * sizeof(float));
+    trie.storage_.resize(trie.chars_.offset + kept_chars * sizeof(char32_t));
     const auto at = [&trie]<typename T>(Trie::Array<T> array) {
         return reinterpret_cast<T*>(trie.storage_.data() + array.offset);
     };
@@ -155,7 +154,6 @@ Trie TrieBuilder::finish(double log_total, double beta) {
     NodeIndex* edge_targets = at(trie.edge_targets_);
     WordShape* shapes = at(trie.shapes_);
     char32_t* chars = at(trie.chars_);
-    float* subtree_best = at(trie.subtree_best_);
 
     trie.words_.reserve(kept_words);
     std::uint32_t char_count = 0;
@@ -166,17 +164,14 @@ Trie TrieBuilder::finish(double log_total, double beta) {
             const PendingWord& word = pending_[order[start[n] + k]];
             WordShape& shape = shapes[trie.words_.size()];
             trie.words_.push_back(Word{std::string(word.text), word.freq, word.boost, word.facts.is_symbol});
-            shape.log_freq = std::log(static_cast<double>(word.freq));
+            shape.score = combine_word_score(std::log(static_cast<double>(word.freq)), word.facts.chars, word.boost,
+                                             log_total, beta);
             shape.first_char = char_count;
             for_each_scalar(word.text, [&](char32_t c) { chars[char_count++] = c; });
             shape.char_count = char_count - shape.first_char;
         }
-        subtree_best[n] = -std::numeric_limits<float>::infinity();
-        if (kept_of(n) > 0) {
-            const PendingWord& best = pending_[order[start[n]]];
-            subtree_best[n] = float_at_least(
-                combine_word_score(shapes[records[n].first_word].log_freq, best.facts.chars, best.boost, log_total, beta));
-        }
+        records[n].subtree_best = kept_of(n) > 0 ? float_at_least(shapes[records[n].first_word].score)
+                                                 : -std::numeric_limits<float>::infinity();
 
         records[n].first_child = edge;
         edge += nodes_[n].child_count;
@@ -197,8 +192,8 @@ Trie TrieBuilder::finish(double log_total, double beta) {
     // A child is always created after its parent, so one backward pass carries
     // every node's bound up to its parent.
     for (std::size_t c = node_count; c-- > 1;) {
-        float& parent = subtree_best[nodes_[c].parent];
-        parent = std::max(parent, subtree_best[c]);
+        float& parent = records[nodes_[c].parent].subtree_best;
+        parent = std::max(parent, records[c].subtree_best);
     }
 
     std::vector<std::pair<char32_t, NodeIndex>> children;

@@ -5,7 +5,6 @@
 #include "engine/engine.h"
 #include "engine/keys.h"
 #include "engine/typo_step.h"
-#include "engine/word_score.h"
 
 namespace tolva::engine {
 namespace {
@@ -44,10 +43,8 @@ std::span<const TypoHit> TypoWalk::run(const Engine& engine, std::span<const cha
     // each at its lowest cost; once it is full, the worst of them is the bar
     // every later hit has to clear.
     std::size_t worst = 0;
-    const auto record = [&](const Frame& frame, const Word& best, const WordShape& shape) {
-        const double score =
-            combine_word_score(shape.log_freq, shape.char_count, best.boost, engine.log_total, engine.beta);
-        const TypoHit hit{frame.pos, frame.node, frame.cost, score - frame.cost};
+    const auto record = [&](const Frame& frame) {
+        const TypoHit hit{frame.pos, frame.node, frame.cost, nodes.first_shape(frame.node).score - frame.cost};
         const auto same = std::find_if(hits.begin(), hits.end(), [&hit](const TypoHit& held) {
             return held.pos == hit.pos && held.node == hit.node;
         });
@@ -86,9 +83,8 @@ std::span<const TypoHit> TypoWalk::run(const Engine& engine, std::span<const cha
         stack.pop_back();
         if (hopeless(frame.node, frame.cost)) continue;
         const bool at_root = frame.node == Trie::root;
-        if (frame.cost > 0 && !at_root && frame.depth >= min_hit_depth) {
-            const std::span<const Word> words = nodes.words(frame.node);
-            if (!words.empty()) record(frame, words.front(), nodes.first_shape(frame.node));
+        if (frame.cost > 0 && !at_root && frame.depth >= min_hit_depth && !nodes.words(frame.node).empty()) {
+            record(frame);
         }
 
         const bool at_end = frame.pos >= n;
