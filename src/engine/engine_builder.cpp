@@ -122,11 +122,13 @@ EngineOrError Engine::from_embedded() {
     EngineOrError result = from_sources(resources::embedded_lexicon(), resources::embedded_detector());
     if (auto* engine = std::get_if<Engine>(&result)) {
         try {
-            return with_english(std::move(*engine), resources::embedded_english());
+            result = with_english(std::move(*engine), resources::embedded_english());
         } catch (const std::exception& error) {
-            return std::string(error.what());
+            result = std::string(error.what());
         }
     }
+    // Construction read the texts once; the engine holds copies of what it needs.
+    resources::release_embedded_texts();
     return result;
 }
 

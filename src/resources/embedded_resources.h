@@ -10,4 +10,9 @@ std::string_view embedded_lexicon();
 std::string_view embedded_detector();
 std::string_view embedded_english();
 
+// Gives the memory pages holding the texts back to the system after they
+// have been read (the engine keeps copies of what it needs). The texts stay
+// readable: a later read brings the pages back.
+void release_embedded_texts();
+
 }  // namespace tolva::resources
