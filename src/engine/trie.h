@@ -15,7 +15,7 @@
 namespace tolva::engine {
 
 struct Word {
-    std::string text;
+    std::string_view text;  // UTF-8, held by the trie
     std::int64_t freq = 0;
     std::int64_t boost = 0;
     bool is_symbol = false;
@@ -35,6 +35,15 @@ inline constexpr NodeIndex no_node = std::numeric_limits<NodeIndex>::max();
 class Trie {
 public:
     static constexpr NodeIndex root = 0;
+
+    // Words point into the trie's own storage: it moves with the trie, and a
+    // copy points its words into its own.
+    Trie() = default;
+    Trie(Trie&&) noexcept = default;
+    Trie& operator=(Trie&&) noexcept = default;
+    Trie(const Trie& other);
+    Trie& operator=(const Trie& other);
+    ~Trie() = default;
 
     std::size_t node_count() const { return node_count_; }
     // Ranked words of a node, at most 10 after construction.
@@ -84,13 +93,14 @@ private:
 
     std::size_t node_count_ = 0;
     // The fixed-size tables share one block: node records, edge keys, edge
-    // targets, word shapes and word characters.
+    // targets, word shapes, word characters and the words' UTF-8 texts.
     std::vector<std::byte, BulkAllocator<std::byte>> storage_;
     Array<NodeRecord> nodes_;
     Array<char32_t> edge_keys_;
     Array<NodeIndex> edge_targets_;
     Array<WordShape> shapes_;
     Array<char32_t> chars_;
+    Array<char> texts_;
     std::vector<Word, BulkAllocator<Word>> words_;
 };
 

@@ -129,12 +129,17 @@ Trie TrieBuilder::finish(double log_total, double beta) {
     const auto kept_of = [&](std::size_t n) { return std::min<std::size_t>(start[n + 1] - start[n], words_per_node); };
     std::size_t kept_words = 0;
     std::size_t kept_chars = 0;
+    std::size_t kept_bytes = 0;
     for (std::size_t n = 0; n < node_count; ++n) {
         const auto first = order.begin() + start[n];
         const auto last = order.begin() + start[n + 1];
         if (last - first >= 2) std::stable_sort(first, last, ranks_before);
         kept_words += kept_of(n);
-        for (std::size_t k = 0; k < kept_of(n); ++k) kept_chars += pending_[order[start[n] + k]].facts.chars;
+        for (std::size_t k = 0; k < kept_of(n); ++k) {
+            const PendingWord& word = pending_[order[start[n] + k]];
+            kept_chars += word.facts.chars;
+            kept_bytes += word.text.size();
+        }
     }
 
     Trie trie;
@@ -145,7 +150,8 @@ Trie TrieBuilder::finish(double log_total, double beta) {
     trie.edge_targets_ = {aligned(trie.edge_keys_.offset + edge_count * sizeof(char32_t)), edge_count};
     trie.shapes_ = {aligned(trie.edge_targets_.offset + edge_count * sizeof(NodeIndex)), kept_words};
     trie.chars_ = {aligned(trie.shapes_.offset + kept_words * sizeof(WordShape)), kept_chars};
-    trie.storage_.resize(trie.chars_.offset + kept_chars * sizeof(char32_t));
+    trie.texts_ = {trie.chars_.offset + kept_chars * sizeof(char32_t), kept_bytes};
+    trie.storage_.resize(trie.texts_.offset + kept_bytes);
     const auto at = [&trie]<typename T>(Trie::Array<T> array) {
         return reinterpret_cast<T*>(trie.storage_.data() + array.offset);
     };
@@ -154,6 +160,8 @@ Trie TrieBuilder::finish(double log_total, double beta) {
     NodeIndex* edge_targets = at(trie.edge_targets_);
     WordShape* shapes = at(trie.shapes_);
     char32_t* chars = at(trie.chars_);
+    char* texts = at(trie.texts_);
+    std::size_t text_bytes = 0;
 
     trie.words_.reserve(kept_words);
     std::uint32_t char_count = 0;
@@ -163,7 +171,10 @@ Trie TrieBuilder::finish(double log_total, double beta) {
         for (std::size_t k = 0; k < kept_of(n); ++k) {
             const PendingWord& word = pending_[order[start[n] + k]];
             WordShape& shape = shapes[trie.words_.size()];
-            trie.words_.push_back(Word{std::string(word.text), word.freq, word.boost, word.facts.is_symbol});
+            if (!word.text.empty()) std::memcpy(texts + text_bytes, word.text.data(), word.text.size());
+            trie.words_.push_back(
+                Word{std::string_view(texts + text_bytes, word.text.size()), word.freq, word.boost, word.facts.is_symbol});
+            text_bytes += word.text.size();
             shape.score = combine_word_score(std::log(static_cast<double>(word.freq)), word.facts.chars, word.boost,
                                              log_total, beta);
             shape.first_char = char_count;

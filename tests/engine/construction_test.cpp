@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace {
 
 std::vector<std::string> texts(std::span<const Word> words) {
     std::vector<std::string> out;
-    for (const Word& word : words) out.push_back(word.text);
+    for (const Word& word : words) out.emplace_back(word.text);
     return out;
 }
 
@@ -139,6 +140,12 @@ TEST(Construction, EngineCopiesAreIndependent) {
     EXPECT_TRUE(original.english.empty());
     copy.word_totals["中"] = 1;
     EXPECT_EQ(original.word_totals.at("中"), 2 * 80888);
+    // A copy's words live in its own storage, so they outlive the original.
+    auto copied = std::make_unique<Engine>(original);
+    const Engine survivor = *copied;
+    copied.reset();
+    EXPECT_EQ(survivor.search("5j/jp6", false, true), "中文");
+    EXPECT_EQ(texts(survivor.nodes.words(survivor.nodes.find(U"5j/jp6"))), (std::vector<std::string>{"中文"}));
 }
 
 TEST(Construction, EnglishWordList) {
