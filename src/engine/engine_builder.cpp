@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "engine/engine.h"
+#include "engine/english_words.h"
+#include "engine/parallel.h"
 #include "engine/trie_builder.h"
 #include "engine/unicode.h"
 #include "resources/embedded_resources.h"
@@ -66,43 +68,74 @@ private:
     std::size_t count_ = 0;
 };
 
-EngineOrError build(std::string_view lexicon_text, std::string_view detector_json) {
+// The tables that need the lexicon's entries but not the trie, read from a
+// second pass over the text of their own.
+struct EntryTables {
+    StringSet syllable_keys;
+    StringMap<std::int64_t> word_totals;
+    std::size_t longest = 1;
+};
+
+EntryTables read_entry_tables(std::string_view lexicon_text, std::size_t max_entries) {
+    EntryTables tables;
+    tables.word_totals.reserve(max_entries / 4, lexicon_text.size() / 2);
+    WordTotaller totals(tables.word_totals);
+    LexiconReader reader;
+    for_each_line(lexicon_text, [&](std::string_view line) {
+        const std::optional<RawEntryView> entry = reader.read_line(line);
+        if (!entry) return;
+        const WordFacts facts = word_facts(entry->word);
+        if (facts.chars == 1) tables.syllable_keys.insert(entry->keys);
+        if (!facts.is_symbol) {
+            tables.longest = std::max<std::size_t>(tables.longest, facts.chars);
+            totals.add(entry->word, entry->freq);
+        }
+    });
+    totals.finish();
+    return tables;
+}
+
+// Builds the engine; with `english`, also its English word set. The trie is
+// built on this thread while a second one reads the other tables.
+EngineOrError build(std::string_view lexicon_text, std::string_view detector_json,
+                    const std::string_view* english) {
     Engine engine;
     LexiconReader reader;
     // An entry line takes at least 8 bytes: an upper bound that sizes the
     // tables once. Reserved room that is never used is never touched either.
     const std::size_t max_entries = lexicon_text.size() / 8 + 1;
     TrieBuilder builder(max_entries);
-    engine.word_totals.reserve(max_entries / 4, lexicon_text.size() / 2);
-    WordTotaller totals(engine.word_totals);
     std::size_t entry_count = 0;
-    std::size_t longest = 1;
-    for_each_line(lexicon_text, [&](std::string_view line) {
-        const std::optional<RawEntryView> entry = reader.read_line(line);
-        if (!entry) return;
-        ++entry_count;
-        const NodeIndex node = builder.add_path(entry->keys);
-        const WordFacts facts = builder.add_word(node, entry->word, entry->freq, entry->boost);
-        if (facts.chars == 1) engine.syllable_keys.insert(entry->keys);
-        if (!facts.is_symbol) {
-            longest = std::max<std::size_t>(longest, facts.chars);
-            totals.add(entry->word, entry->freq);
-        }
-    });
-    totals.finish();
+    EntryTables tables;
+    std::variant<Detector, std::string> detector = std::string();
+    run_in_parallel(
+        [&] {
+            for_each_line(lexicon_text, [&](std::string_view line) {
+                const std::optional<RawEntryView> entry = reader.read_line(line);
+                if (!entry) return;
+                ++entry_count;
+                builder.add_word(builder.add_path(entry->keys), entry->word, entry->freq, entry->boost);
+            });
+        },
+        [&] {
+            detector = Detector::parse(detector_json);
+            if (english != nullptr) engine.english = english_word_set(*english);
+            tables = read_entry_tables(lexicon_text, max_entries);
+        });
     LexiconHeader& header = reader.header;
     if (header.total < 1 || entry_count == 0) return std::string(missing_entries);
 
-    engine.nodes = builder.finish(std::log(static_cast<double>(header.total)), header.beta);
-    engine.max_word_len = std::min(longest, longest_window);
+    engine.log_total = std::log(static_cast<double>(header.total));
+    engine.beta = header.beta;
+    engine.nodes = builder.finish(engine.log_total, engine.beta);
+    engine.syllable_keys = std::move(tables.syllable_keys);
+    engine.word_totals = std::move(tables.word_totals);
+    engine.max_word_len = std::min(tables.longest, longest_window);
 
-    auto detector = Detector::parse(detector_json);
     if (auto* error = std::get_if<std::string>(&detector)) return std::move(*error);
     engine.detector = std::move(std::get<Detector>(detector));
 
     engine.patterns = std::move(header.patterns);
-    engine.log_total = std::log(static_cast<double>(header.total));
-    engine.beta = header.beta;
     engine.pattern = header.pattern;
     engine.beam = header.beam;
     return engine;
@@ -112,20 +145,21 @@ EngineOrError build(std::string_view lexicon_text, std::string_view detector_jso
 
 EngineOrError Engine::from_sources(std::string_view lexicon, std::string_view detector_json) {
     try {
-        return build(lexicon, detector_json);
+        return build(lexicon, detector_json, nullptr);
     } catch (const std::exception& error) {
         return std::string(error.what());
     }
 }
 
 EngineOrError Engine::from_embedded() {
-    EngineOrError result = from_sources(resources::embedded_lexicon(), resources::embedded_detector());
-    if (auto* engine = std::get_if<Engine>(&result)) {
-        try {
-            result = with_english(std::move(*engine), resources::embedded_english());
-        } catch (const std::exception& error) {
-            result = std::string(error.what());
-        }
+    // The same engine as from_sources followed by with_english, with the
+    // English set read alongside the lexicon.
+    const std::string_view english = resources::embedded_english();
+    EngineOrError result = std::string();
+    try {
+        result = build(resources::embedded_lexicon(), resources::embedded_detector(), &english);
+    } catch (const std::exception& error) {
+        result = std::string(error.what());
     }
     // Construction read the texts once; the engine holds copies of what it needs.
     resources::release_embedded_texts();

@@ -1,3 +1,5 @@
+#include "engine/english_words.h"
+
 #include <array>
 #include <string>
 #include <utility>
@@ -50,7 +52,7 @@ std::string_view trim(std::string_view line) {
 
 }  // namespace
 
-Engine Engine::with_english(Engine engine, std::string_view list) {
+StringSet english_word_set(std::string_view list) {
     StringSet words;
     words.reserve(list.size() / 9 + 16, list.size());
     // Words are inserted a few lines after their slot was requested, so that
@@ -76,7 +78,11 @@ Engine Engine::with_english(Engine engine, std::string_view list) {
     for (std::size_t k = count > lag ? count - lag : 0; k < count; ++k) {
         words.emplace_hashed(pending[k % lag].word, pending[k % lag].hash);
     }
-    engine.english = std::move(words);
+    return words;
+}
+
+Engine Engine::with_english(Engine engine, std::string_view list) {
+    engine.english = english_word_set(list);
     return engine;
 }
 

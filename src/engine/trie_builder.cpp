@@ -28,6 +28,15 @@ float float_at_least(double value) {
 
 }  // namespace
 
+WordFacts word_facts(std::string_view text) {
+    WordFacts facts;
+    for_each_scalar(text, [&](char32_t c) {
+        ++facts.chars;
+        facts.is_symbol = facts.is_symbol || unicode::is_bopomofo_mark(c);
+    });
+    return facts;
+}
+
 TrieBuilder::TrieBuilder(std::size_t expected_entries) {
     // The shipped lexicon has about 2.5 nodes per entry.
     nodes_.reserve(expected_entries * 3 + 16);
@@ -97,11 +106,7 @@ NodeIndex TrieBuilder::add_path(std::string_view keys) {
 }
 
 WordFacts TrieBuilder::add_word(NodeIndex node, std::string_view text, std::int64_t freq, std::int64_t boost) {
-    WordFacts facts;
-    for_each_scalar(text, [&](char32_t c) {
-        ++facts.chars;
-        facts.is_symbol = facts.is_symbol || unicode::is_bopomofo_mark(c);
-    });
+    const WordFacts facts = word_facts(text);
     pending_.push_back(PendingWord{text, freq, boost, facts, node});
     return facts;
 }

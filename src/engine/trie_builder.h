@@ -23,6 +23,8 @@ struct WordFacts {
     bool is_symbol = false;   // holds a Bopomofo letter or tone mark
 };
 
+WordFacts word_facts(std::string_view text);
+
 class TrieBuilder {
 public:
     explicit TrieBuilder(std::size_t expected_entries = 0);
