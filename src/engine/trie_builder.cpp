@@ -138,7 +138,17 @@ Trie TrieBuilder::finish(double log_total, double beta) {
     for (std::size_t n = 0; n < node_count; ++n) {
         const auto first = order.begin() + start[n];
         const auto last = order.begin() + start[n + 1];
-        if (last - first >= 2) std::stable_sort(first, last, ranks_before);
+        if (last - first > 16) {
+            std::stable_sort(first, last, ranks_before);
+        } else {
+            // Insertion sort: stable, and no buffer for the few words of most nodes.
+            for (auto it = first + (first != last ? 1 : 0); it < last; ++it) {
+                const std::uint32_t moved = *it;
+                auto hole = it;
+                for (; hole != first && ranks_before(moved, *(hole - 1)); --hole) *hole = *(hole - 1);
+                *hole = moved;
+            }
+        }
         kept_words += kept_of(n);
         for (std::size_t k = 0; k < kept_of(n); ++k) {
             const PendingWord& word = pending_[order[start[n] + k]];
@@ -212,17 +222,21 @@ Trie TrieBuilder::finish(double log_total, double beta) {
         parent = std::max(parent, records[c].subtree_best);
     }
 
-    std::vector<std::pair<char32_t, NodeIndex>> children;
+    // Each node's children sorted by key (insertion sort: a few each).
     for (std::size_t n = 0; n < node_count; ++n) {
-        const std::uint32_t first = records[n].first_child;
-        const std::uint32_t last = records[n + 1].first_child;
-        if (last - first < 2) continue;
-        children.clear();
-        for (std::uint32_t e = first; e < last; ++e) children.emplace_back(edge_keys[e], edge_targets[e]);
-        std::sort(children.begin(), children.end());
-        for (std::uint32_t e = first; e < last; ++e) {
-            edge_keys[e] = children[e - first].first;
-            edge_targets[e] = children[e - first].second;
+        char32_t* keys = edge_keys + records[n].first_child;
+        NodeIndex* targets = edge_targets + records[n].first_child;
+        const std::size_t count = records[n + 1].first_child - records[n].first_child;
+        for (std::size_t e = 1; e < count; ++e) {
+            const char32_t key = keys[e];
+            const NodeIndex target = targets[e];
+            std::size_t hole = e;
+            for (; hole > 0 && keys[hole - 1] > key; --hole) {
+                keys[hole] = keys[hole - 1];
+                targets[hole] = targets[hole - 1];
+            }
+            keys[hole] = key;
+            targets[hole] = target;
         }
     }
 

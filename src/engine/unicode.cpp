@@ -133,11 +133,6 @@ bool is_white_space(char32_t c) {
     return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0;
 }
 
-bool is_bopomofo_mark(char32_t c) {
-    return (c >= 0x3100 && c <= 0x312F) || (c >= 0x31A0 && c <= 0x31BF) || c == 0x02C7 || c == 0x02CA ||
-           c == 0x02CB || c == 0x02D9;
-}
-
 bool contains_bopomofo_mark(std::string_view utf8) {
     // Every mark is outside ASCII; skip the decode for plain ASCII text.
     if (all_ascii(utf8)) return false;
