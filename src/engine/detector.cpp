@@ -1,5 +1,6 @@
 #include "engine/detector.h"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -51,44 +52,62 @@ std::variant<Detector, std::string> Detector::parse(std::string_view json) {
     return detector;
 }
 
-double Detector::log_probability(std::string_view text, const GramTable& table) const {
+// The log-probabilities of `text` under each of `tables`, added to `sums`.
+// The tables share the tokens and the context and n-gram keys built for them.
+template <std::size_t N>
+void Detector::add_log_probabilities(std::string_view text, const std::array<const GramTable*, N>& tables,
+                                     std::array<double, N>& sums) const {
     const std::u32string lower = unicode::to_lower(unicode::decode(text));
     std::vector<char32_t> tokens(start_markers, start_token);
     tokens.insert(tokens.end(), lower.begin(), lower.end());
     tokens.push_back(end_token);
 
     const double log_backoff = std::log(backoff);
-    double sum = 0.0;
     std::string context;
     std::string key;
     for (std::size_t i = start_markers; i < tokens.size(); ++i) {
-        bool found = false;
+        std::array<bool, N> found{};
+        std::size_t open = N;
         // Longest context first; the first one with a positive count and total decides.
-        for (std::int32_t n = order; n >= 2 && !found; --n) {
+        for (std::int32_t n = order; n >= 2 && open > 0; --n) {
             context.clear();
             for (std::size_t k = i - static_cast<std::size_t>(n - 1); k < i; ++k) append_token(context, tokens[k]);
             key.assign(context).push_back('\t');
             append_token(key, tokens[i]);
-            const std::int64_t c = count_of(table.grams, key);
-            const std::int64_t t = count_of(table.contexts, context);
-            if (c > 0 && t > 0) {
-                sum += std::log(static_cast<double>(c) / static_cast<double>(t)) +
-                       static_cast<double>(order - n) * log_backoff;
-                found = true;
+            for (std::size_t m = 0; m < N; ++m) {
+                if (found[m]) continue;
+                const std::int64_t t = count_of(tables[m]->contexts, context);
+                if (t <= 0) continue;
+                const std::int64_t c = count_of(tables[m]->grams, key);
+                if (c <= 0) continue;
+                sums[m] += std::log(static_cast<double>(c) / static_cast<double>(t)) +
+                           static_cast<double>(order - n) * log_backoff;
+                found[m] = true;
+                --open;
             }
         }
-        if (found) continue;
+        if (open == 0) continue;
         key.clear();
         append_token(key, tokens[i]);
-        const std::int64_t c = count_of(table.grams, key);
-        sum += std::log((static_cast<double>(c) + 0.5) / (static_cast<double>(table.uni_total) + 40.0)) +
-               static_cast<double>(static_cast<std::int64_t>(order) - 1) * log_backoff;
+        for (std::size_t m = 0; m < N; ++m) {
+            if (found[m]) continue;
+            const std::int64_t c = count_of(tables[m]->grams, key);
+            sums[m] += std::log((static_cast<double>(c) + 0.5) / (static_cast<double>(tables[m]->uni_total) + 40.0)) +
+                       static_cast<double>(static_cast<std::int64_t>(order) - 1) * log_backoff;
+        }
     }
-    return sum;
+}
+
+double Detector::log_probability(std::string_view text, const GramTable& table) const {
+    std::array<double, 1> sum{0.0};
+    add_log_probabilities<1>(text, {&table}, sum);
+    return sum[0];
 }
 
 double Detector::zhuyin_probability(std::string_view text) const {
-    const double d = log_probability(text, z) - log_probability(text, e) + bias;
+    std::array<double, 2> sums{0.0, 0.0};
+    add_log_probabilities<2>(text, {&z, &e}, sums);
+    const double d = sums[0] - sums[1] + bias;
     if (d > clamp_log_odds) return 1.0;
     if (d < -clamp_log_odds) return 0.0;
     return 1.0 / (1.0 + std::exp(-d));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,6 +34,11 @@ struct Detector {
     // Logistic of the log-odds of Zhuyin over English plus `bias`, clamped
     // to exactly 0 and 1 beyond ±40.
     double zhuyin_probability(std::string_view text) const;
+
+private:
+    template <std::size_t N>
+    void add_log_probabilities(std::string_view text, const std::array<const GramTable*, N>& tables,
+                               std::array<double, N>& sums) const;
 };
 
 }  // namespace tolva::engine
