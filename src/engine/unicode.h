@@ -8,7 +8,8 @@
 // tests. Every position and length in the engine counts scalar values.
 namespace tolva::engine::unicode {
 
-// Decodes UTF-8. Malformed sequences become U+FFFD, one per bad byte.
+// Decodes UTF-8. Each malformed sequence (the longest prefix of a valid
+// sequence, or one bad byte) becomes one U+FFFD.
 std::u32string decode(std::string_view utf8);
 std::string encode(std::u32string_view chars);
 void append_utf8(std::string& out, char32_t c);
