@@ -70,8 +70,10 @@ std::string Engine::search(std::string_view text, bool allow_typos, bool allow_s
     const std::size_t n = ch.size();
     if (n == 0) return {};
 
-    SearchState state(*this, ch);
-    TypoWalk walk;
+    // Each thread keeps one state and walk, whose buffers serve search after search.
+    thread_local SearchState state;
+    thread_local TypoWalk walk;
+    state.start(*this, ch);
     for (std::size_t i = 0; i < n; ++i) {
         state.settle(i);
         if (state.at(i).empty()) continue;

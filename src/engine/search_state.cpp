@@ -138,15 +138,32 @@ void PositionMap::note_inserted(double score, std::size_t beam) {
     floor_ = best_scores_.front() - floor_margin;
 }
 
-SearchState::SearchState(const Engine& engine, std::span<const char32_t> chars)
-    : engine_(engine),
-      chars_(chars),
-      beam_(engine.beam),
-      maps_(chars.size() + 1),
-      offers_(chars.size() + 1),
-      pattern_shapes_(chars.size() + 1) {
-    offsets_.reserve(chars.size() + 1);
-    run_utf8_.reserve(chars.size());
+void PositionMap::clear() {
+    entries_.clear();
+    std::fill(slots_.begin(), slots_.end(), 0);
+    best_scores_.clear();
+    floor_ = -std::numeric_limits<double>::infinity();
+}
+
+void TextPool::clear() { pieces_.resize(1); }
+
+void SearchState::start(const Engine& engine, std::span<const char32_t> chars) {
+    engine_ = &engine;
+    chars_ = chars;
+    beam_ = engine.beam;
+    // Buffers keep their room from earlier searches; only what those used is cleared.
+    for (std::size_t k = 0; k < std::min(maps_.size(), chars.size() + 1); ++k) maps_[k].clear();
+    maps_.resize(chars.size() + 1);
+    for (std::vector<Offer>& offers : offers_) {
+        if (offers.capacity() == 0) continue;
+        offers.clear();
+        spare_offers_.push_back(std::move(offers));
+    }
+    offers_.assign(chars.size() + 1, {});
+    pattern_shapes_.resize(chars.size() + 1);
+    pool_.clear();
+    offsets_.clear();
+    run_utf8_.clear();
     for (char32_t c : chars) {
         offsets_.push_back(static_cast<std::uint32_t>(run_utf8_.size()));
         unicode::append_utf8(run_utf8_, c);
@@ -208,7 +225,7 @@ void SearchState::settle(std::size_t position) {
         o.score = o.shape->score;
         const std::span<const Candidate> from = maps_[o.source].entries();
         if (from.empty()) continue;
-        const std::span<const char32_t> chars = engine_.nodes.word_chars(*o.shape);
+        const std::span<const char32_t> chars = engine_->nodes.word_chars(*o.shape);
         const PatternShapes& shapes = pattern_shapes_[o.source];
         o.check_patterns = shapes.any_repeated || shapes.may_match_any(chars);
         if (o.check_patterns) {
@@ -225,7 +242,7 @@ void SearchState::settle(std::size_t position) {
         const Offer& o = offers[next.offer];
         const std::span<const Candidate> from = maps_[o.source].entries();
         const Candidate& candidate = from[next.candidate];
-        if (!o.check_patterns || !may_have_pattern(candidate.context, engine_.nodes.word_chars(*o.shape))) {
+        if (!o.check_patterns || !may_have_pattern(candidate.context, engine_->nodes.word_chars(*o.shape))) {
             push_word(o, candidate, position);
         }
         if (++next.candidate < from.size()) {
@@ -273,11 +290,11 @@ void SearchState::PatternShapes::build(std::span<const Candidate> candidates) {
 }
 
 void SearchState::push_word(const Offer& offer, const Candidate& candidate, std::size_t position) {
-    const std::span<const char32_t> chars = engine_.nodes.word_chars(*offer.shape);
+    const std::span<const char32_t> chars = engine_->nodes.word_chars(*offer.shape);
     double total = candidate.score + offer.score - offer.cost;
     // Adding a bonus of exactly zero would change nothing.
     if (may_have_pattern(candidate.context, chars)) {
-        total += pattern_bonus(candidate.context, chars, engine_.patterns, engine_.pattern);
+        total += pattern_bonus(candidate.context, chars, engine_->patterns, engine_->pattern);
     }
     if (total < maps_[position].floor()) return;
     insert(position, candidate.context.extended(chars), total, candidate.text, offer.word->text);

@@ -27,6 +27,8 @@ public:
     static constexpr TextId empty_text = 0;
 
     TextPool();
+    // Back to the empty text alone, keeping the room.
+    void clear();
     // The text of `parent` followed by `piece`; `piece` must outlive the pool.
     TextId extend(TextId parent, std::string_view piece);
     std::string text(TextId id) const;
@@ -66,6 +68,8 @@ public:
     // The entry with this context, or nullptr.
     Candidate* find(const Context& context);
     void insert(const Candidate& candidate);
+    // Empty again, keeping the room.
+    void clear();
 
     // Scores below the floor cannot survive this position's beam cut.
     double floor() const { return floor_; }
@@ -83,8 +87,10 @@ private:
 
 class SearchState {
 public:
-    // `chars` is the lower-cased run; it and `engine` must outlive the state.
-    SearchState(const Engine& engine, std::span<const char32_t> chars);
+    // Starts a search of `chars`, the lower-cased run; it and `engine` must
+    // outlive the search. A state may serve one search after another: its
+    // buffers keep their room.
+    void start(const Engine& engine, std::span<const char32_t> chars);
 
     std::size_t size() const { return chars_.size(); }
     PositionMap& at(std::size_t position) { return maps_[position]; }
@@ -134,9 +140,9 @@ private:
     void insert(std::size_t position, const Context& context, double score, TextId parent, std::string_view piece);
     void push_word(const Offer& offer, const Candidate& candidate, std::size_t position);
 
-    const Engine& engine_;
+    const Engine* engine_ = nullptr;
     std::span<const char32_t> chars_;
-    std::size_t beam_;
+    std::size_t beam_ = 0;
     std::string run_utf8_;
     std::vector<std::uint32_t> offsets_;  // byte offset of every character, and the end
     std::vector<PositionMap> maps_;

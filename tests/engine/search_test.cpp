@@ -1,5 +1,7 @@
 #include <cmath>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +159,33 @@ TEST(Search, ScalarPositionsAndFullLowerCasing) {
     EXPECT_EQ(engine.search("İ", false, true), "一\xCC\x87");
     EXPECT_EQ(engine.search("IΣ", false, true), "一ς");  // a word-final sigma
     EXPECT_EQ(engine.search("😀i", false, true), "😀一");
+}
+
+}  // namespace
+}  // namespace tolva::engine
+
+namespace tolva::engine {
+namespace {
+
+TEST(Search, ThreadsShareOneEngine) {
+    // Each thread keeps its own search buffers: runs of different lengths,
+    // searched on several threads at once, give what one thread gives.
+    const Engine engine = fixture::engine(fixture::read("worked_examples.lexicon"));
+    const std::vector<std::string> runs = {"5j/jp6", "5j/pj6 su3cl3", "cl3", "ji3g45j/jp6su3cl3xu4", "", "5j/ jp6"};
+    std::vector<std::string> expected;
+    for (const std::string& run : runs) expected.push_back(engine.convert(run));
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(4, 0);
+    for (std::size_t t = 0; t < mismatches.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 200; ++round) {
+                const std::size_t k = (t + static_cast<std::size_t>(round)) % runs.size();
+                if (engine.convert(runs[k]) != expected[k]) ++mismatches[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (std::size_t t = 0; t < mismatches.size(); ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
 }
 
 }  // namespace
