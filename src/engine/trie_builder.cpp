@@ -1,12 +1,14 @@
 #include "engine/trie_builder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <utility>
 
 #include "engine/keys.h"
+#include "engine/parallel.h"
 #include "engine/scalar_scan.h"
 #include "engine/unicode.h"
 #include "engine/word_score.h"
@@ -124,42 +126,78 @@ Trie TrieBuilder::finish(double log_total, double beta) {
         for (std::uint32_t w = 0; w < pending_.size(); ++w) order[next[pending_[w].node]++] = w;
     }
 
-    // prune: rank, then keep the first ten.
+    // Every node is ranked and laid out independently of the others, so the
+    // nodes are split in two ranges of about as many words each, and each
+    // range is done on a thread of its own: first ranked and counted, then,
+    // once the counts give each range its place in the arrays, laid out.
+    // (Each range sits on a cache line of its own: the threads write them.)
+    struct alignas(64) Range {
+        std::size_t first_node = 0;
+        std::size_t end_node = 0;
+        // The sizes of the range's share of the arrays, later where that share begins.
+        std::size_t words = 0;
+        std::size_t chars = 0;
+        std::size_t bytes = 0;
+        std::size_t edges = 0;
+    };
+    const auto middle = std::lower_bound(start.begin(), start.end() - 1, start.back() / 2);
+    const auto split = static_cast<std::size_t>(middle - start.begin());
+    std::array<Range, 2> ranges{Range{0, split}, Range{split, node_count}};
+
+    const auto kept_of = [&](std::size_t n) { return std::min<std::size_t>(start[n + 1] - start[n], words_per_node); };
+    // prune: rank (stable: freq descending, then text in byte order), keep the first ten.
     const auto ranks_before = [this](std::uint32_t a, std::uint32_t b) {
         const PendingWord& x = pending_[a];
         const PendingWord& y = pending_[b];
         if (x.freq != y.freq) return x.freq > y.freq;
         return x.text < y.text;
     };
-    const auto kept_of = [&](std::size_t n) { return std::min<std::size_t>(start[n + 1] - start[n], words_per_node); };
-    std::size_t kept_words = 0;
-    std::size_t kept_chars = 0;
-    std::size_t kept_bytes = 0;
-    for (std::size_t n = 0; n < node_count; ++n) {
-        const auto first = order.begin() + start[n];
-        const auto last = order.begin() + start[n + 1];
-        if (last - first > 16) {
-            std::stable_sort(first, last, ranks_before);
-        } else {
-            // Insertion sort: stable, and no buffer for the few words of most nodes.
-            for (auto it = first + (first != last ? 1 : 0); it < last; ++it) {
-                const std::uint32_t moved = *it;
-                auto hole = it;
-                for (; hole != first && ranks_before(moved, *(hole - 1)); --hole) *hole = *(hole - 1);
-                *hole = moved;
+    const auto rank_and_count = [&](Range& range) {
+        std::size_t words = 0;
+        std::size_t chars = 0;
+        std::size_t bytes = 0;
+        std::size_t edges = 0;
+        for (std::size_t n = range.first_node; n < range.end_node; ++n) {
+            const auto first = order.begin() + start[n];
+            const auto last = order.begin() + start[n + 1];
+            if (last - first > 16) {
+                std::stable_sort(first, last, ranks_before);
+            } else {
+                // Insertion sort: stable, and no buffer for the few words of most nodes.
+                for (auto it = first + (first != last ? 1 : 0); it < last; ++it) {
+                    const std::uint32_t moved = *it;
+                    auto hole = it;
+                    for (; hole != first && ranks_before(moved, *(hole - 1)); --hole) *hole = *(hole - 1);
+                    *hole = moved;
+                }
             }
+            words += kept_of(n);
+            for (std::size_t k = 0; k < kept_of(n); ++k) {
+                const PendingWord& word = pending_[order[start[n] + k]];
+                chars += word.facts.chars;
+                bytes += word.text.size();
+            }
+            edges += nodes_[n].child_count;
         }
-        kept_words += kept_of(n);
-        for (std::size_t k = 0; k < kept_of(n); ++k) {
-            const PendingWord& word = pending_[order[start[n] + k]];
-            kept_chars += word.facts.chars;
-            kept_bytes += word.text.size();
-        }
-    }
+        range.words = words;
+        range.chars = chars;
+        range.bytes = bytes;
+        range.edges = edges;
+    };
+    run_in_parallel([&] { rank_and_count(ranges[0]); }, [&] { rank_and_count(ranges[1]); });
+    const std::size_t kept_words = ranges[0].words + ranges[1].words;
+    const std::size_t kept_chars = ranges[0].chars + ranges[1].chars;
+    const std::size_t kept_bytes = ranges[0].bytes + ranges[1].bytes;
+    const std::size_t edge_count = ranges[0].edges + ranges[1].edges;
+    // From sizes to starting points.
+    ranges[1].words = ranges[0].words;
+    ranges[1].chars = ranges[0].chars;
+    ranges[1].bytes = ranges[0].bytes;
+    ranges[1].edges = ranges[0].edges;
+    ranges[0].words = ranges[0].chars = ranges[0].bytes = ranges[0].edges = 0;
 
     Trie trie;
     trie.node_count_ = node_count;
-    const std::size_t edge_count = node_count - 1;
     trie.nodes_ = {0, node_count + 1};
     trie.edge_keys_ = {aligned(trie.nodes_.offset + (node_count + 1) * sizeof(Trie::NodeRecord)), edge_count};
     trie.edge_targets_ = {aligned(trie.edge_keys_.offset + edge_count * sizeof(char32_t)), edge_count};
@@ -167,6 +205,7 @@ Trie TrieBuilder::finish(double log_total, double beta) {
     trie.chars_ = {aligned(trie.shapes_.offset + kept_words * sizeof(WordShape)), kept_chars};
     trie.texts_ = {trie.chars_.offset + kept_chars * sizeof(char32_t), kept_bytes};
     trie.storage_.resize(trie.texts_.offset + kept_bytes);
+    trie.words_.resize(kept_words);
     const auto at = [&trie]<typename T>(Trie::Array<T> array) {
         return reinterpret_cast<T*>(trie.storage_.data() + array.offset);
     };
@@ -176,68 +215,74 @@ Trie TrieBuilder::finish(double log_total, double beta) {
     WordShape* shapes = at(trie.shapes_);
     char32_t* chars = at(trie.chars_);
     char* texts = at(trie.texts_);
-    std::size_t text_bytes = 0;
+    Word* words = trie.words_.data();
 
-    trie.words_.reserve(kept_words);
-    std::uint32_t char_count = 0;
-    std::uint32_t edge = 0;
-    for (std::size_t n = 0; n < node_count; ++n) {
-        records[n].first_word = static_cast<std::uint32_t>(trie.words_.size());
-        for (std::size_t k = 0; k < kept_of(n); ++k) {
-            const PendingWord& word = pending_[order[start[n] + k]];
-            WordShape& shape = shapes[trie.words_.size()];
-            if (!word.text.empty()) std::memcpy(texts + text_bytes, word.text.data(), word.text.size());
-            trie.words_.push_back(
-                Word{std::string_view(texts + text_bytes, word.text.size()), word.freq, word.boost, word.facts.is_symbol});
-            text_bytes += word.text.size();
-            shape.score = combine_word_score(std::log(static_cast<double>(word.freq)), word.facts.chars, word.boost,
-                                             log_total, beta);
-            shape.first_char = char_count;
-            for_each_scalar(word.text, [&](char32_t c) { chars[char_count++] = c; });
-            shape.char_count = char_count - shape.first_char;
+    const auto lay_out = [&](const Range& range) {
+        std::size_t word_at = range.words;
+        std::size_t char_at = range.chars;
+        std::size_t byte_at = range.bytes;
+        // The children of the range's nodes, grouped by parent in creation
+        // order: a pass over all nodes, which reads them in order.
+        BulkVector<std::uint32_t> next_edge(range.end_node - range.first_node);
+        std::size_t edge_at = range.edges;
+        for (std::size_t n = range.first_node; n < range.end_node; ++n) {
+            records[n].first_child = static_cast<std::uint32_t>(edge_at);
+            next_edge[n - range.first_node] = static_cast<std::uint32_t>(edge_at);
+            edge_at += nodes_[n].child_count;
         }
-        records[n].subtree_best = kept_of(n) > 0 ? float_at_least(shapes[records[n].first_word].score)
-                                                 : -std::numeric_limits<float>::infinity();
-
-        records[n].first_child = edge;
-        edge += nodes_[n].child_count;
-    }
-    records[node_count].first_word = static_cast<std::uint32_t>(trie.words_.size());
-    records[node_count].first_child = edge;
-
-    // Children of each node in one pair of arrays, grouped by parent, then sorted by key.
-    {
-        BulkVector<std::uint32_t> next(node_count);
-        for (std::size_t n = 0; n < node_count; ++n) next[n] = records[n].first_child;
         for (std::size_t c = 1; c < node_count; ++c) {
-            const std::uint32_t at_edge = next[nodes_[c].parent]++;
-            edge_keys[at_edge] = nodes_[c].key;
-            edge_targets[at_edge] = static_cast<NodeIndex>(c);
+            const std::uint32_t parent = nodes_[c].parent;
+            if (parent < range.first_node || parent >= range.end_node) continue;
+            const std::uint32_t edge = next_edge[parent - range.first_node]++;
+            edge_keys[edge] = nodes_[c].key;
+            edge_targets[edge] = static_cast<NodeIndex>(c);
         }
-    }
+
+        for (std::size_t n = range.first_node; n < range.end_node; ++n) {
+            records[n].first_word = static_cast<std::uint32_t>(word_at);
+            for (std::size_t k = 0; k < kept_of(n); ++k) {
+                const PendingWord& word = pending_[order[start[n] + k]];
+                WordShape& shape = shapes[word_at];
+                if (!word.text.empty()) std::memcpy(texts + byte_at, word.text.data(), word.text.size());
+                words[word_at] = Word{std::string_view(texts + byte_at, word.text.size()), word.freq, word.boost,
+                                      word.facts.is_symbol};
+                shape.score = combine_word_score(std::log(static_cast<double>(word.freq)), word.facts.chars,
+                                                 word.boost, log_total, beta);
+                shape.first_char = static_cast<std::uint32_t>(char_at);
+                for_each_scalar(word.text, [&](char32_t c) { chars[char_at++] = c; });
+                shape.char_count = static_cast<std::uint32_t>(char_at) - shape.first_char;
+                byte_at += word.text.size();
+                ++word_at;
+            }
+            records[n].subtree_best = kept_of(n) > 0 ? float_at_least(shapes[records[n].first_word].score)
+                                                     : -std::numeric_limits<float>::infinity();
+
+            // The node's children sorted by key (insertion sort: a few each).
+            char32_t* keys = edge_keys + records[n].first_child;
+            NodeIndex* targets = edge_targets + records[n].first_child;
+            const std::size_t count = nodes_[n].child_count;
+            for (std::size_t e = 1; e < count; ++e) {
+                const char32_t key = keys[e];
+                const NodeIndex target = targets[e];
+                std::size_t hole = e;
+                for (; hole > 0 && keys[hole - 1] > key; --hole) {
+                    keys[hole] = keys[hole - 1];
+                    targets[hole] = targets[hole - 1];
+                }
+                keys[hole] = key;
+                targets[hole] = target;
+            }
+        }
+    };
+    run_in_parallel([&] { lay_out(ranges[0]); }, [&] { lay_out(ranges[1]); });
+    records[node_count].first_word = static_cast<std::uint32_t>(kept_words);
+    records[node_count].first_child = static_cast<std::uint32_t>(edge_count);
+
     // A child is always created after its parent, so one backward pass carries
     // every node's bound up to its parent.
     for (std::size_t c = node_count; c-- > 1;) {
         float& parent = records[nodes_[c].parent].subtree_best;
         parent = std::max(parent, records[c].subtree_best);
-    }
-
-    // Each node's children sorted by key (insertion sort: a few each).
-    for (std::size_t n = 0; n < node_count; ++n) {
-        char32_t* keys = edge_keys + records[n].first_child;
-        NodeIndex* targets = edge_targets + records[n].first_child;
-        const std::size_t count = records[n + 1].first_child - records[n].first_child;
-        for (std::size_t e = 1; e < count; ++e) {
-            const char32_t key = keys[e];
-            const NodeIndex target = targets[e];
-            std::size_t hole = e;
-            for (; hole > 0 && keys[hole - 1] > key; --hole) {
-                keys[hole] = keys[hole - 1];
-                targets[hole] = targets[hole - 1];
-            }
-            keys[hole] = key;
-            targets[hole] = target;
-        }
     }
 
     nodes_ = {};
