@@ -1,11 +1,14 @@
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "engine/engine.h"
+#include "engine/bulk_allocator.h"
 #include "engine/english_words.h"
 #include "engine/parallel.h"
 #include "engine/trie_builder.h"
@@ -68,59 +71,122 @@ private:
     std::size_t count_ = 0;
 };
 
-// The tables that need the lexicon's entries but not the trie, read from a
-// second pass over the text of their own.
+// The tables that need the lexicon's entries but not the trie.
 struct EntryTables {
     StringSet syllable_keys;
     StringMap<std::int64_t> word_totals;
     std::size_t longest = 1;
 };
 
-EntryTables read_entry_tables(std::string_view lexicon_text, std::size_t max_entries) {
-    EntryTables tables;
-    tables.word_totals.reserve(max_entries / 4, lexicon_text.size() / 2);
-    WordTotaller totals(tables.word_totals);
-    LexiconReader reader;
-    for_each_line(lexicon_text, [&](std::string_view line) {
-        const std::optional<RawEntryView> entry = reader.read_line(line);
-        if (!entry) return;
-        const WordFacts facts = word_facts(entry->word);
-        if (facts.chars == 1) tables.syllable_keys.insert(entry->keys);
+class EntryTableBuilder {
+public:
+    EntryTableBuilder(std::size_t expected_words, std::size_t key_bytes) : totals_(tables_.word_totals) {
+        tables_.word_totals.reserve(expected_words, key_bytes);
+    }
+
+    void add(const RawEntryView& entry) {
+        const WordFacts facts = word_facts(entry.word);
+        if (facts.chars == 1) tables_.syllable_keys.insert(entry.keys);
         if (!facts.is_symbol) {
-            tables.longest = std::max<std::size_t>(tables.longest, facts.chars);
-            totals.add(entry->word, entry->freq);
+            tables_.longest = std::max<std::size_t>(tables_.longest, facts.chars);
+            totals_.add(entry.word, entry.freq);
         }
+    }
+
+    EntryTables finish() {
+        totals_.finish();
+        return std::move(tables_);
+    }
+
+private:
+    EntryTables tables_;
+    WordTotaller totals_;
+};
+
+// Where the entry lines begin: just after the first line that is exactly
+// ENTRIES, or npos when there is none.
+std::size_t entry_lines_start(std::string_view text) {
+    std::size_t found = std::string_view::npos;
+    for_each_line(text, [&](std::string_view line) {
+        if (line != "ENTRIES") return true;
+        const std::size_t newline = text.find('\n', static_cast<std::size_t>(line.data() - text.data()));
+        found = newline == std::string_view::npos ? text.size() : newline + 1;
+        return false;
     });
-    totals.finish();
-    return tables;
+    return found;
 }
 
-// Builds the engine; with `english`, also its English word set. The trie is
-// built on this thread while a second one reads the other tables.
+// A line start about half way through the entry lines, or the end of the text.
+std::size_t middle_line_start(std::string_view text, std::size_t entries_start) {
+    if (entries_start == std::string_view::npos) return text.size();
+    const std::size_t newline = text.find('\n', entries_start + (text.size() - entries_start) / 2);
+    return newline == std::string_view::npos ? text.size() : newline + 1;
+}
+
+// Builds the engine; with `english`, also its English word set. This thread
+// reads the first half of the entry lines and builds the trie; a second
+// thread reads the other half for it, then the detector, the English set and
+// the tables that need no trie.
 EngineOrError build(std::string_view lexicon_text, std::string_view detector_json,
                     const std::string_view* english) {
     Engine engine;
     LexiconReader reader;
-    // An entry line takes at least 8 bytes: an upper bound that sizes the
-    // tables once. Reserved room that is never used is never touched either.
+    // An entry line takes at least 8 bytes in practice: a size for the tables
+    // that is reserved once. Room that is never used is never touched either.
     const std::size_t max_entries = lexicon_text.size() / 8 + 1;
     TrieBuilder builder(max_entries);
     std::size_t entry_count = 0;
     EntryTables tables;
     std::variant<Detector, std::string> detector = std::string();
+
+    // The split falls between two entry lines, so each half reads the lines
+    // a single pass would.
+    const std::size_t split = middle_line_start(lexicon_text, entry_lines_start(lexicon_text));
+    const std::string_view first_part = lexicon_text.substr(0, split);
+    const std::string_view second_part = lexicon_text.substr(split);
+    std::vector<RawEntryView, BulkAllocator<RawEntryView>> second_entries;
+    std::atomic<bool> second_read{false};
+    const auto second_done = [&] {
+        second_read.store(true, std::memory_order_release);
+        second_read.notify_one();
+    };
+
     run_in_parallel(
         [&] {
-            for_each_line(lexicon_text, [&](std::string_view line) {
-                const std::optional<RawEntryView> entry = reader.read_line(line);
-                if (!entry) return;
+            const auto add = [&](const RawEntryView& entry) {
                 ++entry_count;
-                builder.add_word(builder.add_path(entry->keys), entry->word, entry->freq, entry->boost);
+                builder.add_word(builder.add_path(entry.keys), entry.word, entry.freq, entry.boost);
+            };
+            for_each_line(first_part, [&](std::string_view line) {
+                if (const std::optional<RawEntryView> entry = reader.read_line(line)) add(*entry);
             });
+            second_read.wait(false, std::memory_order_acquire);
+            for (const RawEntryView& entry : second_entries) add(entry);
         },
         [&] {
+            try {
+                LexiconReader second_reader;
+                second_reader.read_line("ENTRIES");  // the part starts among the entry lines
+                second_entries.reserve(second_part.size() / 8 + 1);
+                for_each_line(second_part, [&](std::string_view line) {
+                    if (const std::optional<RawEntryView> entry = second_reader.read_line(line)) {
+                        second_entries.push_back(*entry);
+                    }
+                });
+            } catch (...) {
+                second_done();
+                throw;
+            }
+            second_done();
             detector = Detector::parse(detector_json);
             if (english != nullptr) engine.english = english_word_set(*english);
-            tables = read_entry_tables(lexicon_text, max_entries);
+            EntryTableBuilder table_builder(max_entries / 2, lexicon_text.size() / 2);
+            LexiconReader first_reader;
+            for_each_line(first_part, [&](std::string_view line) {
+                if (const std::optional<RawEntryView> entry = first_reader.read_line(line)) table_builder.add(*entry);
+            });
+            for (const RawEntryView& entry : second_entries) table_builder.add(entry);
+            tables = table_builder.finish();
         });
     LexiconHeader& header = reader.header;
     if (header.total < 1 || entry_count == 0) return std::string(missing_entries);

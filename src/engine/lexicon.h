@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/string_hash.h"
@@ -52,7 +53,7 @@ struct RawEntryView {
 };
 
 // Calls `visit(line)` for every line of `text`: split on LF, one CR before
-// the LF removed.
+// the LF removed. A visitor that returns bool stops the walk by returning false.
 template <typename Visit>
 void for_each_line(std::string_view text, Visit&& visit) {
     std::size_t start = 0;
@@ -62,7 +63,11 @@ void for_each_line(std::string_view text, Visit&& visit) {
         if (!has_newline) end = text.size();
         std::string_view line = text.substr(start, end - start);
         if (has_newline && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-        visit(line);
+        if constexpr (std::is_same_v<decltype(visit(line)), bool>) {
+            if (!visit(line)) return;
+        } else {
+            visit(line);
+        }
         start = end + 1;
     }
 }

@@ -11,7 +11,8 @@ namespace tolva::engine {
 
 // Runs `here` on the calling thread and `there` on a second one, and returns
 // when both are done. An exception from either is rethrown (the one from
-// `here` first). Without a second thread both run here, one after the other.
+// `here` first). Without a second thread both run here, `there` first, so
+// that `here` may wait for what `there` makes.
 template <typename Here, typename There>
 void run_in_parallel(Here&& here, There&& there) {
     std::exception_ptr there_failed;
@@ -25,8 +26,8 @@ void run_in_parallel(Here&& here, There&& there) {
             }
         });
     } catch (const std::system_error&) {
-        here();
         there();
+        here();
         return;
     }
     std::exception_ptr here_failed;
