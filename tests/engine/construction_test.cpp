@@ -48,6 +48,29 @@ TEST(Construction, PruneKeepsTenByFrequencyThenBytes) {
     EXPECT_EQ(engine.word_totals.at("子"), 1);
 }
 
+TEST(Construction, FileOrderHoldsAcrossTheWholeText) {
+    // The entry lines are read in two parts at once: rows that tie on freq and
+    // text still rank in file order, nodes are numbered in the order their key
+    // strings first appear, and totals see every row, whatever the line ends.
+    for (const std::string end : {"\n", "\r\n"}) {
+        std::string rows;
+        for (int row = 0; row < 400; ++row) {
+            rows += "字\tk\t7\t" + std::to_string(row) + end;
+            rows += "詞\t" + std::string(1, static_cast<char>('a' + row % 26)) + std::to_string(row) + "\t3\t0" + end;
+        }
+        const Engine engine = fixture::engine("# header" + end + "TOTAL\t1000000" + end + "ENTRIES" + end + rows);
+        const std::span<const Word> words = engine.nodes.words(node_of(engine, U"k"));
+        ASSERT_EQ(words.size(), 10u);
+        for (std::size_t k = 0; k < words.size(); ++k) EXPECT_EQ(words[k].boost, static_cast<std::int64_t>(k));
+        EXPECT_EQ(engine.word_totals.at("字"), 400 * 7);
+        EXPECT_EQ(engine.word_totals.at("詞"), 400 * 3);
+        // Key strings a0, b1, ... appear in file order, each creating two nodes.
+        EXPECT_LT(node_of(engine, U"a0"), node_of(engine, U"b1"));
+        EXPECT_LT(node_of(engine, U"v385"), node_of(engine, U"w386"));
+        EXPECT_LT(node_of(engine, U"a390"), node_of(engine, U"b391"));
+    }
+}
+
 TEST(Construction, NodesHoldExactlyTheirKeyString) {
     const Engine engine = fixture::engine(fixture::read("worked_examples.lexicon"));
     const Trie& trie = engine.nodes;
