@@ -107,10 +107,8 @@ NodeIndex TrieBuilder::add_path(std::string_view keys) {
     return node;
 }
 
-WordFacts TrieBuilder::add_word(NodeIndex node, std::string_view text, std::int64_t freq, std::int64_t boost) {
-    const WordFacts facts = word_facts(text);
-    pending_.push_back(PendingWord{text, freq, boost, facts, node});
-    return facts;
+void TrieBuilder::add_word(NodeIndex node, std::string_view text, std::int64_t freq, std::int64_t boost) {
+    pending_.push_back(PendingWord{text, freq, boost, word_facts(text), node});
 }
 
 Trie TrieBuilder::finish(double log_total, double beta) {

@@ -17,7 +17,7 @@ namespace tolva::engine {
 // Words kept per node after ranking.
 inline constexpr std::size_t words_per_node = 10;
 
-// What add_word learns about a word's text.
+// What the builder records about a word's text.
 struct WordFacts {
     std::uint32_t chars = 0;  // scalar values
     bool is_symbol = false;   // holds a Bopomofo letter or tone mark
@@ -33,7 +33,7 @@ public:
     // `keys` must stay valid until the next call.
     NodeIndex add_path(std::string_view keys);
     // Attaches a word to a node. `text` must stay valid until finish().
-    WordFacts add_word(NodeIndex node, std::string_view text, std::int64_t freq, std::int64_t boost);
+    void add_word(NodeIndex node, std::string_view text, std::int64_t freq, std::int64_t boost);
 
     // prune: every node's words by freq descending, then text in byte order,
     // ties in insertion order; the first 10 kept. Word scores (for the
