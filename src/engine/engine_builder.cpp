@@ -183,6 +183,9 @@ EngineOrError build(std::string_view lexicon_text, std::string_view detector_jso
             // Words repeat over their readings: a third of the bound is room enough
             // for the shipped text, and the table grows if a text needs more.
             EntryTableBuilder table_builder(max_entries / 3, lexicon_text.size() / 2);
+            // The first part is read again here rather than handed over from the
+            // builder thread: that thread is the busier one, and handing over
+            // measured no faster.
             LexiconReader first_reader;
             for_each_line(first_part, [&](std::string_view line) {
                 if (const std::optional<RawEntryView> entry = first_reader.read_line(line)) table_builder.add(*entry);

@@ -5,8 +5,8 @@
 #include <thread>
 #include <utility>
 
-// Construction runs two independent pieces of work at once: the machine has
-// at least two cores, and start-up waits for the engine.
+// Construction runs two pieces of work at once: the machine has at least two
+// cores, and start-up waits for the engine.
 namespace tolva::engine {
 
 // Runs `here` on the calling thread and `there` on a second one, and returns

@@ -36,8 +36,8 @@ public:
     void add_word(NodeIndex node, std::string_view text, std::int64_t freq, std::int64_t boost);
 
     // prune: every node's words by freq descending, then text in byte order,
-    // ties in insertion order; the first 10 kept. Word scores (for the
-    // subtree bounds) use `log_total` and `beta`.
+    // ties in insertion order; the first 10 kept. The word scores kept in the
+    // shapes and the subtree bounds use `log_total` and `beta`.
     Trie finish(double log_total, double beta);
 
 private:

@@ -35,13 +35,7 @@ private:
         double cost;  // 0 until the path's one edit
         std::size_t depth;
     };
-    struct Reached {
-        std::size_t pos;
-        NodeIndex node;
-        double cost;
-    };
     std::vector<Frame> stack_;
-    std::vector<Reached> reached_;
     std::vector<TypoHit> hits_;
 };
 
