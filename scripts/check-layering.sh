@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a layer includes a header of a layer above it.
-# Order, lowest first: resources engine ffi facade platform app sim linux cli.
+# Order, lowest first: resources engine embedded ffi facade platform app sim linux cli.
 set -u
 src=${1:-src}
 status=0
@@ -15,8 +15,9 @@ check() {  # check LAYER ALLOWED...
     done < <(grep -rHn '#include "' "$src/$layer" 2>/dev/null | grep -v '^\S*:[0-9]*:\s*//' )
 }
 check resources resources
-check engine    resources engine
-check ffi       resources engine ffi
+check engine    engine
+check embedded  resources engine embedded
+check ffi       resources engine embedded ffi
 check facade    ffi facade
 check platform  platform
 check app       facade platform app

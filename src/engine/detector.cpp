@@ -11,7 +11,6 @@ namespace tolva::engine {
 namespace {
 
 // The longest n-gram three start markers can serve.
-constexpr std::int32_t max_order = 4;
 constexpr std::size_t start_markers = 3;
 constexpr double clamp_log_odds = 40.0;
 

@@ -20,6 +20,9 @@ struct GramTable {
 };
 
 struct Detector {
+    // The longest n-gram order the scoring supports.
+    static constexpr std::int32_t max_order = 4;
+
     GramTable z;  // Zhuyin key runs
     GramTable e;  // English text
     std::int32_t order = 4;

@@ -9,11 +9,9 @@
 
 #include "engine/engine.h"
 #include "engine/bulk_allocator.h"
-#include "engine/english_words.h"
 #include "engine/parallel.h"
 #include "engine/trie_builder.h"
 #include "engine/unicode.h"
-#include "resources/embedded_resources.h"
 
 namespace tolva::engine {
 namespace {
@@ -123,12 +121,10 @@ std::size_t middle_line_start(std::string_view text, std::size_t entries_start) 
     return newline == std::string_view::npos ? text.size() : newline + 1;
 }
 
-// Builds the engine; with `english`, also its English word set. This thread
-// reads the first half of the entry lines and builds the trie; a second
-// thread reads the other half for it, then the detector, the English set and
-// the tables that need no trie.
-EngineOrError build(std::string_view lexicon_text, std::string_view detector_json,
-                    const std::string_view* english) {
+// Builds the engine. This thread reads the first half of the entry lines and
+// builds the trie; a second thread reads the other half for it, then the
+// detector and the tables that need no trie.
+EngineOrError build(std::string_view lexicon_text, std::string_view detector_json) {
     Engine engine;
     LexiconReader reader;
     // An entry line takes at least 8 bytes in practice: a size for the tables
@@ -179,7 +175,6 @@ EngineOrError build(std::string_view lexicon_text, std::string_view detector_jso
             }
             second_done();
             detector = Detector::parse(detector_json);
-            if (english != nullptr) engine.english = english_word_set(*english);
             // Words repeat over their readings: a third of the bound is room enough
             // for the shipped text, and the table grows if a text needs more.
             EntryTableBuilder table_builder(max_entries / 3, lexicon_text.size() / 2);
@@ -216,25 +211,10 @@ EngineOrError build(std::string_view lexicon_text, std::string_view detector_jso
 
 EngineOrError Engine::from_sources(std::string_view lexicon, std::string_view detector_json) {
     try {
-        return build(lexicon, detector_json, nullptr);
+        return build(lexicon, detector_json);
     } catch (const std::exception& error) {
         return std::string(error.what());
     }
-}
-
-EngineOrError Engine::from_embedded() {
-    // The same engine as from_sources followed by with_english, with the
-    // English set read alongside the lexicon.
-    const std::string_view english = resources::embedded_english();
-    EngineOrError result = std::string();
-    try {
-        result = build(resources::embedded_lexicon(), resources::embedded_detector(), &english);
-    } catch (const std::exception& error) {
-        result = std::string(error.what());
-    }
-    // Construction read the texts once; the engine holds copies of what it needs.
-    resources::release_embedded_texts();
-    return result;
 }
 
 const Engine* engine_of(const EngineOrError& result) { return std::get_if<Engine>(&result); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/string_hash.h"
@@ -23,9 +24,13 @@ struct RawEntry {
 // Pattern pairs (a, b) -> weight from the PAT lines.
 class PatternTable {
 public:
+    PatternTable() = default;
+    explicit PatternTable(StringMap<std::int64_t> weights) : weights_(std::move(weights)) {}
+
     void set(std::string_view a, std::string_view b, std::int64_t weight);
     std::optional<std::int64_t> find(std::string_view a, std::string_view b) const;
     std::size_t size() const { return weights_.size(); }
+    const StringMap<std::int64_t>& weights() const { return weights_; }
 
 private:
     StringMap<std::int64_t> weights_;  // key: a TAB b (fields never hold a TAB)

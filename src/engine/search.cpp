@@ -61,7 +61,7 @@ bool offer_exact_words(const Engine& engine, SearchState& state, std::span<const
 
 double Engine::word_score(const Word& word) const {
     std::size_t chars = 0;
-    for_each_scalar(word.text, [&](char32_t) { ++chars; });
+    for_each_scalar(nodes.text(word), [&](char32_t) { ++chars; });
     return combine_word_score(std::log(static_cast<double>(word.freq)), chars, word.boost, log_total, beta);
 }
 

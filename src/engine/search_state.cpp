@@ -297,7 +297,7 @@ void SearchState::push_word(const Offer& offer, const Candidate& candidate, std:
         total += pattern_bonus(candidate.context, chars, engine_->patterns, engine_->pattern);
     }
     if (total < maps_[position].floor()) return;
-    insert(position, candidate.context.extended(chars), total, candidate.text, offer.word->text);
+    insert(position, candidate.context.extended(chars), total, candidate.text, engine_->nodes.text(*offer.word));
 }
 
 void SearchState::rank(std::size_t position, std::size_t beam) {

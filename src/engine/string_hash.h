@@ -15,7 +15,7 @@ struct StringHash {
     std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
 };
 
-using StringSet = FlatStringTable<std::string_view>;
+using StringSet = FlatStringTable<StringKeyRef>;
 
 template <typename Value>
 using StringMap = FlatStringTable<StringTableEntry<Value>>;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <limits>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <type_traits>
@@ -20,10 +22,24 @@
 // a std::string_view; keys are handed out as std::string_view.
 namespace tolva::engine {
 
+// Where a key's bytes sit in its table's key array. Offsets rather than
+// pointers: a table can be copied, grown or read from a compiled-in image
+// without fixing up its entries.
+struct StringKeyRef {
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+};
+
 template <typename Value>
 struct StringTableEntry {
-    std::string_view first;
+    StringKeyRef key;
     Value second;
+};
+
+// An open-addressing slot: the entry it holds and the low bits of its key's hash.
+struct StringTableSlot {
+    std::uint32_t entry = 0;  // entry index + 1; 0 marks a free slot
+    std::uint32_t hash = 0;
 };
 
 namespace detail {
@@ -38,10 +54,12 @@ struct MappedType<StringTableEntry<Value>> {
 };
 }  // namespace detail
 
-// Entry is std::string_view for a set, StringTableEntry<Value> for a map.
+// Entry is StringKeyRef for a set, StringTableEntry<Value> for a map. A table
+// either owns its arrays or borrows arrays that outlive it (see borrowing());
+// a borrowed table copies them into arrays of its own before its first change.
 template <typename Entry>
 class FlatStringTable {
-    static constexpr bool is_set = std::is_same_v<Entry, std::string_view>;
+    static constexpr bool is_set = std::is_same_v<Entry, StringKeyRef>;
 
 public:
     using value_type = Entry;
@@ -50,18 +68,48 @@ public:
     using iterator = Entry*;
     using const_iterator = const Entry*;
     using size_type = std::size_t;
+    using Slot = StringTableSlot;
+
+    // The three arrays a table reads: entries in insertion order, the slots
+    // over them and the key bytes.
+    struct Arrays {
+        std::span<const Entry> entries;
+        std::span<const Slot> slots;
+        std::string_view chars;
+    };
 
     FlatStringTable() = default;
     FlatStringTable(const FlatStringTable& other)
-        : entries_(other.entries_), slots_(other.slots_), chars_(other.chars_) {
-        rebase(other.chars_.data());
+        : entries_(other.entries_), slots_(other.slots_), chars_(other.chars_), borrowed_(other.borrowed_) {
+        if (borrowed_) {
+            view_ = other.view_;
+        } else {
+            sync();
+        }
     }
-    FlatStringTable(FlatStringTable&&) noexcept = default;
+    FlatStringTable(FlatStringTable&& other) noexcept
+        : entries_(std::move(other.entries_)),
+          slots_(std::move(other.slots_)),
+          chars_(std::move(other.chars_)),
+          view_(other.view_),
+          borrowed_(other.borrowed_) {
+        other.reset();
+    }
     FlatStringTable& operator=(const FlatStringTable& other) {
         if (this != &other) *this = FlatStringTable(other);
         return *this;
     }
-    FlatStringTable& operator=(FlatStringTable&&) noexcept = default;
+    FlatStringTable& operator=(FlatStringTable&& other) noexcept {
+        if (this != &other) {
+            entries_ = std::move(other.entries_);
+            slots_ = std::move(other.slots_);
+            chars_ = std::move(other.chars_);
+            view_ = other.view_;
+            borrowed_ = other.borrowed_;
+            other.reset();
+        }
+        return *this;
+    }
     ~FlatStringTable() = default;
 
     FlatStringTable(std::initializer_list<std::string_view> keys)
@@ -76,24 +124,44 @@ public:
         for (const auto& item : items) insert_or_assign(item.first, item.second);
     }
 
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    iterator begin() { return entries_.data(); }
-    iterator end() { return entries_.data() + entries_.size(); }
-    const_iterator begin() const { return entries_.data(); }
-    const_iterator end() const { return entries_.data() + entries_.size(); }
-
-    void clear() {
-        entries_.clear();
-        slots_.clear();
-        chars_.clear();
+    // A table over arrays that stay valid and unchanged for as long as the
+    // table or any copy of it is used, laid out as arrays() hands them out.
+    static FlatStringTable borrowing(const Arrays& arrays) {
+        FlatStringTable table;
+        table.view_ = arrays;
+        table.borrowed_ = true;
+        return table;
     }
+    Arrays arrays() const { return view_; }
+
+    std::size_t size() const { return view_.entries.size(); }
+    bool empty() const { return view_.entries.empty(); }
+    iterator begin() {
+        thaw();
+        return entries_.data();
+    }
+    iterator end() {
+        thaw();
+        return entries_.data() + entries_.size();
+    }
+    const_iterator begin() const { return view_.entries.data(); }
+    const_iterator end() const { return view_.entries.data() + view_.entries.size(); }
+
+    // The key of an entry of this table.
+    std::string_view key(const Entry& entry) const {
+        const StringKeyRef ref = ref_of(entry);
+        return ref.size == 0 ? std::string_view() : view_.chars.substr(ref.offset, ref.size);
+    }
+
+    void clear() { reset(); }
 
     // Room for `count` entries whose keys hold `key_bytes` bytes in total.
     void reserve(std::size_t count, std::size_t key_bytes = 0) {
+        thaw();
         entries_.reserve(count);
         if (slot_count_for(count) > slots_.size()) rehash(slot_count_for(count));
-        if (key_bytes > chars_.capacity()) grow_chars(key_bytes);
+        if (key_bytes > chars_.capacity()) chars_.reserve(key_bytes);
+        sync();
     }
 
     iterator find(std::string_view key) {
@@ -112,7 +180,7 @@ public:
     // their memory accesses this way.
     std::size_t prefetch(std::string_view key) const {
         const std::size_t h = hash(key);
-        if (!slots_.empty()) __builtin_prefetch(&slots_[h & (slots_.size() - 1)]);
+        if (!view_.slots.empty()) __builtin_prefetch(&view_.slots[h & (view_.slots.size() - 1)]);
         return h;
     }
 
@@ -124,9 +192,10 @@ public:
     // The same with the key's hash from prefetch().
     template <typename... Args>
     std::pair<iterator, bool> emplace_hashed(std::string_view key, std::size_t h, Args&&... args) {
-        if (const std::size_t index = lookup(key, h); index != npos) return {begin() + index, false};
+        thaw();
+        if (const std::size_t index = lookup(key, h); index != npos) return {entries_.data() + index, false};
         const std::size_t added = append(key, h, std::forward<Args>(args)...);  // may move the entries
-        return {begin() + added, true};
+        return {entries_.data() + added, true};
     }
     template <typename... Args>
     std::pair<iterator, bool> try_emplace(std::string_view key, Args&&... args) {
@@ -171,7 +240,7 @@ public:
     bool operator==(const FlatStringTable& other) const {
         if (size() != other.size()) return false;
         return std::all_of(begin(), end(), [&](const Entry& entry) {
-            const auto found = other.find(key_of(entry));
+            const auto found = other.find(key(entry));
             if (found == other.end()) return false;
             if constexpr (is_set) {
                 return true;
@@ -184,23 +253,11 @@ public:
 private:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-    struct Slot {
-        std::uint32_t entry = 0;  // entry index + 1; 0 marks a free slot
-        std::uint32_t hash = 0;   // low bits of the key's hash
-    };
-
-    static std::string_view key_of(const Entry& entry) {
+    static StringKeyRef ref_of(const Entry& entry) {
         if constexpr (is_set) {
             return entry;
         } else {
-            return entry.first;
-        }
-    }
-    static void set_key(Entry& entry, std::string_view key) {
-        if constexpr (is_set) {
-            entry = key;
-        } else {
-            entry.first = key;
+            return entry.key;
         }
     }
 
@@ -214,13 +271,14 @@ private:
     }
 
     std::size_t lookup(std::string_view key, std::size_t h) const {
-        if (slots_.empty()) return npos;
-        const std::size_t mask = slots_.size() - 1;
+        const std::span<const Slot> slots = view_.slots;
+        if (slots.empty()) return npos;
+        const std::size_t mask = slots.size() - 1;
         const auto tag = static_cast<std::uint32_t>(h);
         for (std::size_t slot = h & mask;; slot = (slot + 1) & mask) {
-            const Slot& s = slots_[slot];
+            const Slot& s = slots[slot];
             if (s.entry == 0) return npos;
-            if (s.hash == tag && key_of(entries_[s.entry - 1]) == key) return s.entry - 1;
+            if (s.hash == tag && this->key(view_.entries[s.entry - 1]) == key) return s.entry - 1;
         }
     }
 
@@ -233,45 +291,30 @@ private:
 
     void rehash(std::size_t slot_count) {
         slots_.assign(slot_count, Slot{});
-        for (std::size_t i = 0; i < entries_.size(); ++i) place(i, hash(key_of(entries_[i])));
-    }
-
-    // Moves the key bytes to a larger array and points every key at the new copy.
-    void grow_chars(std::size_t capacity) {
-        std::vector<char, BulkAllocator<char>> grown;
-        grown.reserve(capacity);
-        grown.assign(chars_.begin(), chars_.end());
-        const char* old_base = chars_.data();
-        for (Entry& entry : entries_) {
-            const std::string_view key = key_of(entry);
-            if (!key.empty()) set_key(entry, std::string_view(grown.data() + (key.data() - old_base), key.size()));
-        }
-        chars_.swap(grown);
-    }
-
-    // After copying from a table whose key bytes started at `old_base`.
-    void rebase(const char* old_base) {
-        for (Entry& entry : entries_) {
-            const std::string_view key = key_of(entry);
-            if (!key.empty()) set_key(entry, std::string_view(chars_.data() + (key.data() - old_base), key.size()));
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            const StringKeyRef ref = ref_of(entries_[i]);
+            place(i, hash(std::string_view(chars_.data() + ref.offset, ref.size)));
         }
     }
 
     template <typename... Args>
     std::size_t append(std::string_view key, std::size_t h, Args&&... args) {
-        std::string_view stored;
+        if (chars_.size() + key.size() > std::numeric_limits<std::uint32_t>::max() ||
+            entries_.size() >= std::numeric_limits<std::uint32_t>::max() / 2) {
+            throw std::length_error("string table too large");
+        }
+        StringKeyRef ref;
         if (!key.empty()) {
             if (chars_.size() + key.size() > chars_.capacity()) {
-                grow_chars(std::max({chars_.capacity() * 2, chars_.size() + key.size(), std::size_t{256}}));
+                chars_.reserve(std::max({chars_.capacity() * 2, chars_.size() + key.size(), std::size_t{256}}));
             }
-            const std::size_t offset = chars_.size();
+            ref = StringKeyRef{static_cast<std::uint32_t>(chars_.size()), static_cast<std::uint32_t>(key.size())};
             chars_.insert(chars_.end(), key.begin(), key.end());
-            stored = std::string_view(chars_.data() + offset, key.size());
         }
         if constexpr (is_set) {
-            entries_.push_back(stored);
+            entries_.push_back(ref);
         } else {
-            entries_.push_back(Entry{stored, mapped_type(std::forward<Args>(args)...)});
+            entries_.push_back(Entry{ref, mapped_type(std::forward<Args>(args)...)});
         }
         const std::size_t index = entries_.size() - 1;
         if (slot_count_for(entries_.size()) > slots_.size()) {
@@ -279,12 +322,37 @@ private:
         } else {
             place(index, h);
         }
+        sync();
         return index;
+    }
+
+    // Points the views at the owned arrays.
+    void sync() { view_ = Arrays{entries_, slots_, std::string_view(chars_.data(), chars_.size())}; }
+
+    // Before a change: a borrowed table takes copies of the arrays it reads.
+    void thaw() {
+        if (!borrowed_) return;
+        entries_.assign(view_.entries.begin(), view_.entries.end());
+        slots_.assign(view_.slots.begin(), view_.slots.end());
+        chars_.assign(view_.chars.begin(), view_.chars.end());
+        borrowed_ = false;
+        sync();
+    }
+
+    void reset() {
+        entries_.clear();
+        slots_.clear();
+        chars_.clear();
+        borrowed_ = false;
+        sync();
     }
 
     std::vector<Entry, BulkAllocator<Entry>> entries_;
     std::vector<Slot, BulkAllocator<Slot>> slots_;
     std::vector<char, BulkAllocator<char>> chars_;
+    // What lookups read: the arrays above, or borrowed ones.
+    Arrays view_;
+    bool borrowed_ = false;
 };
 
 }  // namespace tolva::engine

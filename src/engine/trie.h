@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,9 +16,10 @@
 namespace tolva::engine {
 
 struct Word {
-    std::string_view text;  // UTF-8, held by the trie
     std::int64_t freq = 0;
     std::int64_t boost = 0;
+    std::uint32_t text_offset = 0;  // the word's UTF-8 text in the trie's storage: see Trie::text
+    std::uint32_t text_size = 0;
     bool is_symbol = false;
 };
 
@@ -36,16 +38,54 @@ class Trie {
 public:
     static constexpr NodeIndex root = 0;
 
-    // Words point into the trie's own storage: it moves with the trie, and a
-    // copy points its words into its own.
+    // A trie owns its storage block or borrows one that outlives it (see
+    // borrowing()). Nothing in the block points into it, so copies share or
+    // copy it as it is.
     Trie() = default;
-    Trie(Trie&&) noexcept = default;
-    Trie& operator=(Trie&&) noexcept = default;
+    Trie(Trie&& other) noexcept;
+    Trie& operator=(Trie&& other) noexcept;
     Trie(const Trie& other);
     Trie& operator=(const Trie& other);
     ~Trie() = default;
 
+    // A typed array inside the storage block.
+    template <typename T>
+    struct Array {
+        std::uint64_t offset = 0;
+        std::uint64_t size = 0;
+    };
+    // Node n's children are edges [first_child, next node's first_child) and
+    // its words are [first_word, next node's first_word); one extra record
+    // closes the last node's ranges.
+    struct NodeRecord {
+        std::uint32_t first_child = 0;
+        std::uint32_t first_word = 0;
+        float subtree_best = 0.0F;
+    };
+    // Where the tables sit in the storage block: node records, edge keys,
+    // edge targets, word shapes, word characters, words and the words' UTF-8 texts.
+    struct Layout {
+        std::uint64_t node_count = 0;
+        Array<NodeRecord> nodes;
+        Array<char32_t> edge_keys;
+        Array<NodeIndex> edge_targets;
+        Array<WordShape> shapes;
+        Array<char32_t> chars;
+        Array<Word> words;
+        Array<char> texts;
+    };
+    const Layout& layout() const { return layout_; }
+    std::span<const std::byte> storage() const { return {base_, storage_size_}; }
+    // A trie over a block laid out as `layout` says, which stays valid and
+    // unchanged for as long as the trie or a copy is used; nothing when the
+    // layout does not fit the block.
+    static std::optional<Trie> borrowing(const Layout& layout, std::span<const std::byte> storage);
+
     std::size_t node_count() const { return node_count_; }
+    // The UTF-8 text of one of this trie's words.
+    std::string_view text(const Word& word) const {
+        return {data(layout_.texts) + word.text_offset, word.text_size};
+    }
     // Ranked words of a node, at most 10 after construction.
     std::span<const Word> words(NodeIndex node) const;
     // The child reached by `key`, or no_node.
@@ -61,87 +101,74 @@ public:
     std::span<const WordShape> shapes(NodeIndex node) const;
     // At least the word score of the best word of the node and of every node
     // below it; minus infinity where none of them has words.
-    float subtree_best(NodeIndex node) const { return data(nodes_)[node].subtree_best; }
+    float subtree_best(NodeIndex node) const { return data(layout_.nodes)[node].subtree_best; }
 
     // The shape of the best word of a node that has words.
-    const WordShape& first_shape(NodeIndex node) const { return data(shapes_)[data(nodes_)[node].first_word]; }
+    const WordShape& first_shape(NodeIndex node) const {
+        return data(layout_.shapes)[data(layout_.nodes)[node].first_word];
+    }
     // The characters (scalar values) of a word.
     std::span<const char32_t> word_chars(const WordShape& shape) const;
 
 private:
     friend class TrieBuilder;
 
-    // Node n's children are edges [first_child, next node's first_child) and
-    // its words are [first_word, next node's first_word); one extra record
-    // closes the last node's ranges.
-    struct NodeRecord {
-        std::uint32_t first_child = 0;
-        std::uint32_t first_word = 0;
-        float subtree_best = 0.0F;
-    };
-    // A typed array inside `storage_`.
-    template <typename T>
-    struct Array {
-        std::size_t offset = 0;
-        std::size_t size = 0;
-    };
-
     template <typename T>
     const T* data(Array<T> array) const {
-        return reinterpret_cast<const T*>(storage_.data() + array.offset);
+        return reinterpret_cast<const T*>(base_ + array.offset);
+    }
+    // Points base_ at the owned block.
+    void sync() {
+        base_ = storage_.data();
+        storage_size_ = storage_.size();
     }
 
     std::size_t node_count_ = 0;
-    // The fixed-size tables share one block: node records, edge keys, edge
-    // targets, word shapes, word characters and the words' UTF-8 texts.
+    Layout layout_;
+    // The owned block (empty when borrowing) and the block the trie reads.
     std::vector<std::byte, BulkAllocator<std::byte>> storage_;
-    Array<NodeRecord> nodes_;
-    Array<char32_t> edge_keys_;
-    Array<NodeIndex> edge_targets_;
-    Array<WordShape> shapes_;
-    Array<char32_t> chars_;
-    Array<char> texts_;
-    std::vector<Word, BulkAllocator<Word>> words_;
+    const std::byte* base_ = nullptr;
+    std::size_t storage_size_ = 0;
 };
 
 inline std::span<const Word> Trie::words(NodeIndex node) const {
     if (node >= node_count_) return {};
-    const NodeRecord* record = data(nodes_) + node;
-    return {words_.data() + record[0].first_word, words_.data() + record[1].first_word};
+    const NodeRecord* record = data(layout_.nodes) + node;
+    return {data(layout_.words) + record[0].first_word, data(layout_.words) + record[1].first_word};
 }
 
 inline std::span<const WordShape> Trie::shapes(NodeIndex node) const {
     if (node >= node_count_) return {};
-    const NodeRecord* record = data(nodes_) + node;
-    return {data(shapes_) + record[0].first_word, data(shapes_) + record[1].first_word};
+    const NodeRecord* record = data(layout_.nodes) + node;
+    return {data(layout_.shapes) + record[0].first_word, data(layout_.shapes) + record[1].first_word};
 }
 
 inline std::span<const char32_t> Trie::word_chars(const WordShape& shape) const {
-    return {data(chars_) + shape.first_char, shape.char_count};
+    return {data(layout_.chars) + shape.first_char, shape.char_count};
 }
 
 inline std::span<const char32_t> Trie::child_keys(NodeIndex node) const {
     if (node >= node_count_) return {};
-    const NodeRecord* record = data(nodes_) + node;
-    return {data(edge_keys_) + record[0].first_child, data(edge_keys_) + record[1].first_child};
+    const NodeRecord* record = data(layout_.nodes) + node;
+    return {data(layout_.edge_keys) + record[0].first_child, data(layout_.edge_keys) + record[1].first_child};
 }
 
 inline std::span<const NodeIndex> Trie::child_nodes(NodeIndex node) const {
     if (node >= node_count_) return {};
-    const NodeRecord* record = data(nodes_) + node;
-    return {data(edge_targets_) + record[0].first_child, data(edge_targets_) + record[1].first_child};
+    const NodeRecord* record = data(layout_.nodes) + node;
+    return {data(layout_.edge_targets) + record[0].first_child, data(layout_.edge_targets) + record[1].first_child};
 }
 
 inline NodeIndex Trie::child(NodeIndex node, char32_t key) const {
     if (node >= node_count_) return no_node;
-    const NodeRecord* record = data(nodes_) + node;
-    const char32_t* keys = data(edge_keys_);
+    const NodeRecord* record = data(layout_.nodes) + node;
+    const char32_t* keys = data(layout_.edge_keys);
     const char32_t* first = keys + record[0].first_child;
     const char32_t* last = keys + record[1].first_child;
     // Keys ascend; below the root a node has a handful of children.
     if (last - first <= 8) {
         for (; first != last; ++first) {
-            if (*first == key) return data(edge_targets_)[first - keys];
+            if (*first == key) return data(layout_.edge_targets)[first - keys];
         }
         return no_node;
     }
@@ -154,7 +181,7 @@ inline NodeIndex Trie::child(NodeIndex node, char32_t key) const {
         }
     }
     if (first == keys + record[1].first_child || *first != key) return no_node;
-    return data(edge_targets_)[first - keys];
+    return data(layout_.edge_targets)[first - keys];
 }
 
 }  // namespace tolva::engine

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 #include "engine/keys.h"
@@ -187,6 +188,8 @@ Trie TrieBuilder::finish(double log_total, double beta) {
     const std::size_t kept_chars = ranges[0].chars + ranges[1].chars;
     const std::size_t kept_bytes = ranges[0].bytes + ranges[1].bytes;
     const std::size_t edge_count = ranges[0].edges + ranges[1].edges;
+    // Words find their texts by 32-bit offsets.
+    if (kept_bytes > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("lexicon words too large");
     // From sizes to starting points.
     ranges[1].words = ranges[0].words;
     ranges[1].chars = ranges[0].chars;
@@ -196,24 +199,27 @@ Trie TrieBuilder::finish(double log_total, double beta) {
 
     Trie trie;
     trie.node_count_ = node_count;
-    trie.nodes_ = {0, node_count + 1};
-    trie.edge_keys_ = {aligned(trie.nodes_.offset + (node_count + 1) * sizeof(Trie::NodeRecord)), edge_count};
-    trie.edge_targets_ = {aligned(trie.edge_keys_.offset + edge_count * sizeof(char32_t)), edge_count};
-    trie.shapes_ = {aligned(trie.edge_targets_.offset + edge_count * sizeof(NodeIndex)), kept_words};
-    trie.chars_ = {aligned(trie.shapes_.offset + kept_words * sizeof(WordShape)), kept_chars};
-    trie.texts_ = {trie.chars_.offset + kept_chars * sizeof(char32_t), kept_bytes};
-    trie.storage_.resize(trie.texts_.offset + kept_bytes);
-    trie.words_.resize(kept_words);
+    Trie::Layout& layout = trie.layout_;
+    layout.node_count = node_count;
+    layout.nodes = {0, node_count + 1};
+    layout.edge_keys = {aligned(layout.nodes.offset + (node_count + 1) * sizeof(Trie::NodeRecord)), edge_count};
+    layout.edge_targets = {aligned(layout.edge_keys.offset + edge_count * sizeof(char32_t)), edge_count};
+    layout.shapes = {aligned(layout.edge_targets.offset + edge_count * sizeof(NodeIndex)), kept_words};
+    layout.chars = {aligned(layout.shapes.offset + kept_words * sizeof(WordShape)), kept_chars};
+    layout.words = {aligned(layout.chars.offset + kept_chars * sizeof(char32_t)), kept_words};
+    layout.texts = {layout.words.offset + kept_words * sizeof(Word), kept_bytes};
+    trie.storage_.resize(layout.texts.offset + kept_bytes);
+    trie.sync();
     const auto at = [&trie]<typename T>(Trie::Array<T> array) {
         return reinterpret_cast<T*>(trie.storage_.data() + array.offset);
     };
-    Trie::NodeRecord* records = at(trie.nodes_);
-    char32_t* edge_keys = at(trie.edge_keys_);
-    NodeIndex* edge_targets = at(trie.edge_targets_);
-    WordShape* shapes = at(trie.shapes_);
-    char32_t* chars = at(trie.chars_);
-    char* texts = at(trie.texts_);
-    Word* words = trie.words_.data();
+    Trie::NodeRecord* records = at(layout.nodes);
+    char32_t* edge_keys = at(layout.edge_keys);
+    NodeIndex* edge_targets = at(layout.edge_targets);
+    WordShape* shapes = at(layout.shapes);
+    char32_t* chars = at(layout.chars);
+    char* texts = at(layout.texts);
+    Word* words = at(layout.words);
 
     const auto lay_out = [&](const Range& range) {
         std::size_t word_at = range.words;
@@ -242,8 +248,8 @@ Trie TrieBuilder::finish(double log_total, double beta) {
                 const PendingWord& word = pending_[order[start[n] + k]];
                 WordShape& shape = shapes[word_at];
                 if (!word.text.empty()) std::memcpy(texts + byte_at, word.text.data(), word.text.size());
-                words[word_at] = Word{std::string_view(texts + byte_at, word.text.size()), word.freq, word.boost,
-                                      word.facts.is_symbol};
+                words[word_at] = Word{word.freq, word.boost, static_cast<std::uint32_t>(byte_at),
+                                      static_cast<std::uint32_t>(word.text.size()), word.facts.is_symbol};
                 shape.score = combine_word_score(std::log(static_cast<double>(word.freq)), word.facts.chars,
                                                  word.boost, log_total, beta);
                 shape.first_char = static_cast<std::uint32_t>(char_at);

@@ -13,9 +13,9 @@
 namespace tolva::engine {
 namespace {
 
-std::vector<std::string> texts(std::span<const Word> words) {
+std::vector<std::string> texts(const Trie& trie, std::span<const Word> words) {
     std::vector<std::string> out;
-    for (const Word& word : words) out.emplace_back(word.text);
+    for (const Word& word : words) out.emplace_back(trie.text(word));
     return out;
 }
 
@@ -40,7 +40,7 @@ TEST(Construction, PruneKeepsTenByFrequencyThenBytes) {
         "PARAM\ttop\t3\n");
     const Engine engine = fixture::engine(lexicon);
     const std::span<const Word> words = engine.nodes.words(node_of(engine, U"k"));
-    EXPECT_EQ(texts(words),
+    EXPECT_EQ(texts(engine.nodes, words),
               (std::vector<std::string>{"乙", "甲", "丙", "丙", "寅", "卯", "辰", "巳", "午", "未"}));
     EXPECT_EQ(words[2].boost, 1);
     EXPECT_EQ(words[3].boost, 2);
@@ -74,9 +74,9 @@ TEST(Construction, FileOrderHoldsAcrossTheWholeText) {
 TEST(Construction, NodesHoldExactlyTheirKeyString) {
     const Engine engine = fixture::engine(fixture::read("worked_examples.lexicon"));
     const Trie& trie = engine.nodes;
-    EXPECT_EQ(texts(trie.words(node_of(engine, U"5j/"))), (std::vector<std::string>{"中"}));
-    EXPECT_EQ(texts(trie.words(node_of(engine, U"5j/4"))), (std::vector<std::string>{"中"}));
-    EXPECT_EQ(texts(trie.words(node_of(engine, U"5j/jp6"))), (std::vector<std::string>{"中文"}));
+    EXPECT_EQ(texts(trie, trie.words(node_of(engine, U"5j/"))), (std::vector<std::string>{"中"}));
+    EXPECT_EQ(texts(trie, trie.words(node_of(engine, U"5j/4"))), (std::vector<std::string>{"中"}));
+    EXPECT_EQ(texts(trie, trie.words(node_of(engine, U"5j/jp6"))), (std::vector<std::string>{"中文"}));
     EXPECT_TRUE(trie.words(node_of(engine, U"5j")).empty());
     EXPECT_TRUE(trie.words(Trie::root).empty());
     EXPECT_EQ(node_of(engine, U"5x"), no_node);
@@ -121,12 +121,12 @@ TEST(Construction, DerivedTables) {
 
     const std::span<const Word> symbol = engine.nodes.words(node_of(engine, U"1"));
     ASSERT_EQ(symbol.size(), 1u);
-    EXPECT_EQ(symbol[0].text, "ㄅ");
+    EXPECT_EQ(engine.nodes.text(symbol[0]), "ㄅ");
     EXPECT_EQ(symbol[0].freq, 41);
     EXPECT_TRUE(symbol[0].is_symbol);
     EXPECT_FALSE(engine.nodes.words(node_of(engine, U"5j/"))[0].is_symbol);
-    EXPECT_EQ(texts(engine.nodes.words(Trie::root)), (std::vector<std::string>{""}));
-    EXPECT_EQ(texts(engine.nodes.words(node_of(engine, U"網"))), (std::vector<std::string>{"網"}));
+    EXPECT_EQ(texts(engine.nodes, engine.nodes.words(Trie::root)), (std::vector<std::string>{""}));
+    EXPECT_EQ(texts(engine.nodes, engine.nodes.words(node_of(engine, U"網"))), (std::vector<std::string>{"網"}));
 
     EXPECT_DOUBLE_EQ(engine.log_total, std::log(1000000.0));
     EXPECT_TRUE(engine.english.empty());
@@ -168,7 +168,8 @@ TEST(Construction, EngineCopiesAreIndependent) {
     const Engine survivor = *copied;
     copied.reset();
     EXPECT_EQ(survivor.search("5j/jp6", false, true), "中文");
-    EXPECT_EQ(texts(survivor.nodes.words(survivor.nodes.find(U"5j/jp6"))), (std::vector<std::string>{"中文"}));
+    EXPECT_EQ(texts(survivor.nodes, survivor.nodes.words(survivor.nodes.find(U"5j/jp6"))),
+              (std::vector<std::string>{"中文"}));
 }
 
 TEST(Construction, EnglishWordList) {
