@@ -4,7 +4,10 @@
 // resource files in the source tree, falling back to the test fixtures where
 // a resource file is missing ("files"; TOLVA_BENCH_FIXTURES=1 takes the
 // fixtures whatever exists). Run with --benchmark_repetitions=N to get medians.
+// The embedded engine reads the image the build linked in (see
+// engine/engine_image.h); the "files" engine is parsed from the texts.
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -73,6 +76,19 @@ const Engine& engine_from_files() {
     return engine;
 }
 
+// 20 keys: 我是中文你好 and a few more syllables.
+const std::string twenty_keys = "ji3g45j/jp6su3cl3xu4";
+
+// 180 characters of keys and spaces with a transposed, a neighbouring and a
+// doubled key in every sentence.
+std::string long_run_with_typos() {
+    const std::string sentence = "su3cl3 ji3g4 5j/pj6 2u04dl3 uai6uu;4 fu4tj/ 5jj/ ";
+    std::string run;
+    while (run.size() < 180) run += sentence;
+    run.resize(180);
+    return run;
+}
+
 long resident_kib() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -82,7 +98,9 @@ long resident_kib() {
     return -1;
 }
 
-// Runs first: the resident size of a process holding the embedded engine.
+// Runs first, in a process that has not touched the engine yet: the resident
+// size after construction, and the first conversions, which bring in the
+// pages of the compiled-in engine image that they read.
 void BM_ResidentAfterEmbeddedConstruction(benchmark::State& state) {
     for (auto _ : state) {
         const long before = resident_kib();
@@ -93,9 +111,24 @@ void BM_ResidentAfterEmbeddedConstruction(benchmark::State& state) {
             return;
         }
         benchmark::DoNotOptimize(built);
+        state.PauseTiming();
+        const Engine& engine = *tolva::engine::engine_of(built);
+        const auto start = std::chrono::steady_clock::now();
+        std::string out = engine.convert(twenty_keys);
+        const auto first = std::chrono::steady_clock::now();
+        out += engine.convert(long_run_with_typos());
+        const auto second = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(out);
+        const auto micros = [](auto from, auto to) {
+            return std::chrono::duration<double, std::micro>(to - from).count();
+        };
         state.counters["rss_MB"] = static_cast<double>(after) / 1024.0;
         state.counters["rss_growth_MB"] = static_cast<double>(after - before) / 1024.0;
-        state.counters["nodes"] = static_cast<double>(tolva::engine::engine_of(built)->nodes.node_count());
+        state.counters["nodes"] = static_cast<double>(engine.nodes.node_count());
+        state.counters["first_20key_us"] = micros(start, first);
+        state.counters["first_180char_us"] = micros(first, second);
+        state.counters["rss_after_both_MB"] = static_cast<double>(resident_kib()) / 1024.0;
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_ResidentAfterEmbeddedConstruction)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -127,9 +160,7 @@ void BM_ConstructFromFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_ConstructFromFiles)->Unit(benchmark::kMillisecond);
 
-void run_search(benchmark::State& state, const std::string& text, bool allow_typos) {
-    const Engine& engine = engine_from_files();
-    state.SetLabel(file_sources().origin);
+void run_search(benchmark::State& state, const Engine& engine, const std::string& text, bool allow_typos) {
     std::string out;
     for (auto _ : state) {
         out = engine.search(text, allow_typos, true);
@@ -138,17 +169,15 @@ void run_search(benchmark::State& state, const std::string& text, bool allow_typ
     state.counters["chars"] = static_cast<double>(text.size());
 }
 
-// 20 keys: 我是中文你好 and a few more syllables.
-const std::string twenty_keys = "ji3g45j/jp6su3cl3xu4";
+void run_search(benchmark::State& state, const std::string& text, bool allow_typos) {
+    state.SetLabel(file_sources().origin);
+    run_search(state, engine_from_files(), text, allow_typos);
+}
 
-// 180 characters of keys and spaces with a transposed, a neighbouring and a
-// doubled key in every sentence.
-std::string long_run_with_typos() {
-    const std::string sentence = "su3cl3 ji3g4 5j/pj6 2u04dl3 uai6uu;4 fu4tj/ 5jj/ ";
-    std::string run;
-    while (run.size() < 180) run += sentence;
-    run.resize(180);
-    return run;
+// The engine reading the compiled-in image in place, once its pages are in.
+const Engine* embedded_engine() {
+    static const EngineOrError built = Engine::from_embedded();
+    return tolva::engine::engine_of(built);
 }
 
 void BM_Convert20Keys(benchmark::State& state) { run_search(state, twenty_keys, true); }
@@ -159,5 +188,25 @@ BENCHMARK(BM_Convert180CharsWithTypos)->Unit(benchmark::kMicrosecond);
 
 void BM_Search180CharsExact(benchmark::State& state) { run_search(state, long_run_with_typos(), false); }
 BENCHMARK(BM_Search180CharsExact)->Unit(benchmark::kMicrosecond);
+
+void BM_Convert20KeysEmbedded(benchmark::State& state) {
+    const Engine* engine = embedded_engine();
+    if (engine == nullptr) {
+        state.SkipWithError("embedded resources did not construct");
+        return;
+    }
+    run_search(state, *engine, twenty_keys, true);
+}
+BENCHMARK(BM_Convert20KeysEmbedded)->Unit(benchmark::kMicrosecond);
+
+void BM_Convert180CharsWithTyposEmbedded(benchmark::State& state) {
+    const Engine* engine = embedded_engine();
+    if (engine == nullptr) {
+        state.SkipWithError("embedded resources did not construct");
+        return;
+    }
+    run_search(state, *engine, long_run_with_typos(), true);
+}
+BENCHMARK(BM_Convert180CharsWithTyposEmbedded)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
