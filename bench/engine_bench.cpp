@@ -143,7 +143,7 @@ void BM_ConstructEmbedded(benchmark::State& state) {
         benchmark::DoNotOptimize(built);
     }
 }
-BENCHMARK(BM_ConstructEmbedded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConstructEmbedded)->Unit(benchmark::kMicrosecond);
 
 void BM_ConstructFromFiles(benchmark::State& state) {
     const Sources& s = file_sources();
