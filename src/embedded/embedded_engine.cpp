@@ -1,8 +1,8 @@
+#include "embedded/embedded_engine.h"
+
 #include <optional>
 #include <utility>
 
-#include "embedded/engine_image_data.h"
-#include "engine/engine.h"
 #include "engine/engine_image.h"
 #include "resources/embedded_resources.h"
 
@@ -15,21 +15,23 @@ namespace tolva {
 
 std::span<const std::byte> embedded::engine_image() { return {tolva_engine_image_begin, tolva_engine_image_end}; }
 
-namespace engine {
+engine::EngineOrError embedded::engine_from_image_or_texts(std::span<const std::byte> image,
+                                                           const ResourceTexts& texts) {
+    using engine::Engine;
+    if (std::optional<Engine> from_image = engine::engine_from_image(image)) return std::move(*from_image);
+    engine::EngineOrError result = Engine::from_sources(texts.lexicon, texts.detector);
+    if (Engine* built = std::get_if<Engine>(&result)) result = Engine::with_english(std::move(*built), texts.english);
+    return result;
+}
 
-// The engine of the compiled-in texts. The build constructed it once and
-// linked in its image, which is read in place; without a usable image the
-// texts themselves are read.
-EngineOrError Engine::from_embedded() {
-    if (std::optional<Engine> engine = engine_from_image(embedded::engine_image())) return std::move(*engine);
-    EngineOrError result = from_sources(resources::embedded_lexicon(), resources::embedded_detector());
-    if (Engine* engine = std::get_if<Engine>(&result)) {
-        result = with_english(std::move(*engine), resources::embedded_english());
-    }
-    // The engine holds copies of what it needs from the texts.
+engine::EngineOrError engine::Engine::from_embedded() {
+    EngineOrError result = embedded::engine_from_image_or_texts(
+        embedded::engine_image(),
+        {resources::embedded_lexicon(), resources::embedded_detector(), resources::embedded_english()});
+    // Where the texts were read, the engine holds copies of what it needs;
+    // where they were not, this gives back nothing.
     resources::release_embedded_texts();
     return result;
 }
 
-}  // namespace engine
 }  // namespace tolva

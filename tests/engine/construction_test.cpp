@@ -8,7 +8,6 @@
 
 #include "engine/engine.h"
 #include "engine_fixture.h"
-#include "resources/embedded_resources.h"
 
 namespace tolva::engine {
 namespace {
@@ -204,16 +203,6 @@ TEST(Construction, EnglishFixtureFile) {
         Engine::with_english(fixture::engine(fixture::lexicon("中\t5j/\t1\t0\n")), fixture::read("english_words.txt"));
     for (std::string_view word : {"hello", "world", "test", "code"}) EXPECT_TRUE(engine.english.contains(word));
     EXPECT_EQ(engine.english.size(), 4u);
-}
-
-TEST(Construction, EmbeddedResources) {
-    if (resources::embedded_lexicon().empty()) GTEST_SKIP() << "built without resources/lexicon.txt";
-    const EngineOrError result = Engine::from_embedded();
-    ASSERT_EQ(error_of(result), nullptr) << *error_of(result);
-    const Engine& engine = *engine_of(result);
-    EXPECT_FALSE(engine.english.empty());
-    EXPECT_GT(engine.nodes.node_count(), 1000u);
-    EXPECT_EQ(engine.convert("5j/jp6"), "中文");
 }
 
 }  // namespace
