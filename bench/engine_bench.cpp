@@ -189,24 +189,19 @@ BENCHMARK(BM_Convert180CharsWithTypos)->Unit(benchmark::kMicrosecond);
 void BM_Search180CharsExact(benchmark::State& state) { run_search(state, long_run_with_typos(), false); }
 BENCHMARK(BM_Search180CharsExact)->Unit(benchmark::kMicrosecond);
 
-void BM_Convert20KeysEmbedded(benchmark::State& state) {
+void run_search_embedded(benchmark::State& state, const std::string& text) {
     const Engine* engine = embedded_engine();
     if (engine == nullptr) {
         state.SkipWithError("embedded resources did not construct");
         return;
     }
-    run_search(state, *engine, twenty_keys, true);
+    run_search(state, *engine, text, true);
 }
+
+void BM_Convert20KeysEmbedded(benchmark::State& state) { run_search_embedded(state, twenty_keys); }
 BENCHMARK(BM_Convert20KeysEmbedded)->Unit(benchmark::kMicrosecond);
 
-void BM_Convert180CharsWithTyposEmbedded(benchmark::State& state) {
-    const Engine* engine = embedded_engine();
-    if (engine == nullptr) {
-        state.SkipWithError("embedded resources did not construct");
-        return;
-    }
-    run_search(state, *engine, long_run_with_typos(), true);
-}
+void BM_Convert180CharsWithTyposEmbedded(benchmark::State& state) { run_search_embedded(state, long_run_with_typos()); }
 BENCHMARK(BM_Convert180CharsWithTyposEmbedded)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
