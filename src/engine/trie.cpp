@@ -15,7 +15,7 @@ bool fits(Trie::Array<T> array, std::size_t size) {
 }  // namespace
 
 Trie::Trie(const Trie& other)
-    : node_count_(other.node_count_), layout_(other.layout_), storage_(other.storage_) {
+    : layout_(other.layout_), storage_(other.storage_) {
     if (storage_.empty()) {
         base_ = other.base_;
         storage_size_ = other.storage_size_;
@@ -25,15 +25,13 @@ Trie::Trie(const Trie& other)
 }
 
 Trie::Trie(Trie&& other) noexcept
-    : node_count_(std::exchange(other.node_count_, 0)),
-      layout_(std::exchange(other.layout_, {})),
+    : layout_(std::exchange(other.layout_, {})),
       storage_(std::move(other.storage_)),
       base_(std::exchange(other.base_, nullptr)),
       storage_size_(std::exchange(other.storage_size_, 0)) {}
 
 Trie& Trie::operator=(Trie&& other) noexcept {
     if (this != &other) {
-        node_count_ = std::exchange(other.node_count_, 0);
         layout_ = std::exchange(other.layout_, {});
         storage_ = std::move(other.storage_);
         base_ = std::exchange(other.base_, nullptr);
@@ -57,7 +55,6 @@ std::optional<Trie> Trie::borrowing(const Layout& layout, std::span<const std::b
         return std::nullopt;
     }
     Trie trie;
-    trie.node_count_ = layout.node_count;
     trie.layout_ = layout;
     trie.base_ = storage.data();
     trie.storage_size_ = size;
@@ -65,7 +62,7 @@ std::optional<Trie> Trie::borrowing(const Layout& layout, std::span<const std::b
 }
 
 NodeIndex Trie::find(std::u32string_view keys) const {
-    if (node_count_ == 0) return no_node;
+    if (layout_.node_count == 0) return no_node;
     NodeIndex node = root;
     for (char32_t key : keys) {
         node = child(node, key);

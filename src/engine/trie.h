@@ -81,7 +81,7 @@ public:
     // layout does not fit the block.
     static std::optional<Trie> borrowing(const Layout& layout, std::span<const std::byte> storage);
 
-    std::size_t node_count() const { return node_count_; }
+    std::size_t node_count() const { return layout_.node_count; }
     // The UTF-8 text of one of this trie's words.
     std::string_view text(const Word& word) const {
         return {data(layout_.texts) + word.text_offset, word.text_size};
@@ -123,7 +123,6 @@ private:
         storage_size_ = storage_.size();
     }
 
-    std::size_t node_count_ = 0;
     Layout layout_;
     // The owned block (empty when borrowing) and the block the trie reads.
     std::vector<std::byte, BulkAllocator<std::byte>> storage_;
@@ -132,13 +131,13 @@ private:
 };
 
 inline std::span<const Word> Trie::words(NodeIndex node) const {
-    if (node >= node_count_) return {};
+    if (node >= layout_.node_count) return {};
     const NodeRecord* record = data(layout_.nodes) + node;
     return {data(layout_.words) + record[0].first_word, data(layout_.words) + record[1].first_word};
 }
 
 inline std::span<const WordShape> Trie::shapes(NodeIndex node) const {
-    if (node >= node_count_) return {};
+    if (node >= layout_.node_count) return {};
     const NodeRecord* record = data(layout_.nodes) + node;
     return {data(layout_.shapes) + record[0].first_word, data(layout_.shapes) + record[1].first_word};
 }
@@ -148,19 +147,19 @@ inline std::span<const char32_t> Trie::word_chars(const WordShape& shape) const 
 }
 
 inline std::span<const char32_t> Trie::child_keys(NodeIndex node) const {
-    if (node >= node_count_) return {};
+    if (node >= layout_.node_count) return {};
     const NodeRecord* record = data(layout_.nodes) + node;
     return {data(layout_.edge_keys) + record[0].first_child, data(layout_.edge_keys) + record[1].first_child};
 }
 
 inline std::span<const NodeIndex> Trie::child_nodes(NodeIndex node) const {
-    if (node >= node_count_) return {};
+    if (node >= layout_.node_count) return {};
     const NodeRecord* record = data(layout_.nodes) + node;
     return {data(layout_.edge_targets) + record[0].first_child, data(layout_.edge_targets) + record[1].first_child};
 }
 
 inline NodeIndex Trie::child(NodeIndex node, char32_t key) const {
-    if (node >= node_count_) return no_node;
+    if (node >= layout_.node_count) return no_node;
     const NodeRecord* record = data(layout_.nodes) + node;
     const char32_t* keys = data(layout_.edge_keys);
     const char32_t* first = keys + record[0].first_child;

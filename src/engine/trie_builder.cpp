@@ -198,7 +198,6 @@ Trie TrieBuilder::finish(double log_total, double beta) {
     ranges[0].words = ranges[0].chars = ranges[0].bytes = ranges[0].edges = 0;
 
     Trie trie;
-    trie.node_count_ = node_count;
     Trie::Layout& layout = trie.layout_;
     layout.node_count = node_count;
     layout.nodes = {0, node_count + 1};
