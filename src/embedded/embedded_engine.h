@@ -22,7 +22,9 @@ struct ResourceTexts {
 };
 
 // The engine `image` holds; when the image is not usable, the engine of the
-// texts (from_sources, then with_english), or its construction error.
-engine::EngineOrError engine_from_image_or_texts(std::span<const std::byte> image, const ResourceTexts& texts);
+// texts (from_sources, then with_english), or its construction error, and
+// `after_reading_texts` is called once they have been read.
+engine::EngineOrError engine_from_image_or_texts(std::span<const std::byte> image, const ResourceTexts& texts,
+                                                 void (*after_reading_texts)() = nullptr);
 
 }  // namespace tolva::embedded

@@ -37,7 +37,8 @@ public:
     double log_total = 0.0;
     std::size_t max_word_len = 1;
 
-    // Construction (engine_builder.cpp, english_words.cpp).
+    // Construction (engine_builder.cpp, english_words.cpp; from_embedded in
+    // embedded/embedded_engine.cpp, which links in the build's engine image).
     static EngineOrError from_embedded();
     static EngineOrError from_sources(std::string_view lexicon, std::string_view detector_json);
     static Engine with_english(Engine engine, std::string_view list);

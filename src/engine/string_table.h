@@ -148,10 +148,7 @@ public:
     const_iterator end() const { return view_.entries.data() + view_.entries.size(); }
 
     // The key of an entry of this table.
-    std::string_view key(const Entry& entry) const {
-        const StringKeyRef ref = ref_of(entry);
-        return ref.size == 0 ? std::string_view() : view_.chars.substr(ref.offset, ref.size);
-    }
+    std::string_view key(const Entry& entry) const { return key_in(view_.chars.data(), entry); }
 
     void clear() { reset(); }
 
@@ -160,7 +157,7 @@ public:
         thaw();
         entries_.reserve(count);
         if (slot_count_for(count) > slots_.size()) rehash(slot_count_for(count));
-        if (key_bytes > chars_.capacity()) chars_.reserve(key_bytes);
+        chars_.reserve(key_bytes);
         sync();
     }
 
@@ -253,12 +250,15 @@ public:
 private:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-    static StringKeyRef ref_of(const Entry& entry) {
+    // The key of `entry` in the key bytes starting at `chars`.
+    static std::string_view key_in(const char* chars, const Entry& entry) {
+        StringKeyRef ref;
         if constexpr (is_set) {
-            return entry;
+            ref = entry;
         } else {
-            return entry.key;
+            ref = entry.key;
         }
+        return ref.size == 0 ? std::string_view() : std::string_view(chars + ref.offset, ref.size);
     }
 
     static std::size_t hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
@@ -291,10 +291,7 @@ private:
 
     void rehash(std::size_t slot_count) {
         slots_.assign(slot_count, Slot{});
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            const StringKeyRef ref = ref_of(entries_[i]);
-            place(i, hash(std::string_view(chars_.data() + ref.offset, ref.size)));
-        }
+        for (std::size_t i = 0; i < entries_.size(); ++i) place(i, hash(key_in(chars_.data(), entries_[i])));
     }
 
     template <typename... Args>
@@ -305,9 +302,6 @@ private:
         }
         StringKeyRef ref;
         if (!key.empty()) {
-            if (chars_.size() + key.size() > chars_.capacity()) {
-                chars_.reserve(std::max({chars_.capacity() * 2, chars_.size() + key.size(), std::size_t{256}}));
-            }
             ref = StringKeyRef{static_cast<std::uint32_t>(chars_.size()), static_cast<std::uint32_t>(key.size())};
             chars_.insert(chars_.end(), key.begin(), key.end());
         }

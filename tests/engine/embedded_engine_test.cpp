@@ -17,6 +17,9 @@ namespace {
 using embedded::engine_from_image_or_texts;
 using embedded::ResourceTexts;
 
+int texts_read = 0;
+void count_texts_read() { ++texts_read; }
+
 // The image the build linked in is the engine of the compiled-in texts.
 TEST(EmbeddedEngine, LinkedImageIsTheEngineOfTheEmbeddedTexts) {
     if (resources::embedded_lexicon().empty()) GTEST_SKIP() << "built without resources/lexicon.txt";
@@ -39,14 +42,19 @@ TEST(EmbeddedEngine, TextsServeWhenTheImageCannot) {
     const fixture::AlignedImage cut(write_engine_image(expected).substr(0, 100));
 
     // A usable image wins over the texts, whatever they hold.
-    EngineOrError from_image = engine_from_image_or_texts(image.span(), {"", "", ""});
+    texts_read = 0;
+    EngineOrError from_image = engine_from_image_or_texts(image.span(), {"", "", ""}, count_texts_read);
     ASSERT_NE(engine_of(from_image), nullptr);
     fixture::expect_same_engine(expected, *engine_of(from_image));
+    EXPECT_EQ(texts_read, 0);
 
     for (const fixture::AlignedImage* unusable : {&empty, &cut}) {
-        EngineOrError from_texts = engine_from_image_or_texts(unusable->span(), {lexicon, detector, english});
+        texts_read = 0;
+        EngineOrError from_texts =
+            engine_from_image_or_texts(unusable->span(), {lexicon, detector, english}, count_texts_read);
         ASSERT_NE(engine_of(from_texts), nullptr);
         fixture::expect_same_engine(expected, *engine_of(from_texts));
+        EXPECT_EQ(texts_read, 1);
     }
 
     // Texts that make no engine give construction's own message.
