@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a layer includes a header of a layer above it.
-# Order, lowest first: resources engine embedded ffi facade platform app sim linux cli.
+# Order, lowest first: resources engine embedded ffi facade platform app sim linux x11 fcitx5 cli qt.
 set -u
 src=${1:-src}
 status=0
@@ -23,6 +23,9 @@ check platform  platform
 check app       facade platform app
 check sim       platform sim
 check linux     platform linux
-check cli       facade platform app sim linux cli
+check x11       platform linux x11
+check fcitx5    facade platform app linux fcitx5
+check cli       facade platform app sim linux x11 cli
+check qt        facade platform app linux x11 qt
 [ $status -eq 0 ] && echo "layering ok"
 exit $status

@@ -4,7 +4,7 @@
 # in both builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVA_WERROR=ON
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTOLVA_WERROR=ON -DTOLVA_SANITIZE=ON -DTOLVA_BENCHMARKS=OFF
 ctest --test-dir build --output-on-failure -j2
