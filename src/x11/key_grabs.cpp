@@ -1,0 +1,89 @@
+#include "x11/key_grabs.h"
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "x11/x11_error_trap.h"
+
+namespace tolva::x11 {
+namespace {
+
+constexpr unsigned kLockVariants[4] = {0, CoreModifier::lock, CoreModifier::mod2,
+                                       CoreModifier::lock | CoreModifier::mod2};
+constexpr unsigned kIgnored = CoreModifier::lock | CoreModifier::mod2;
+
+std::string describe(const KeyCombo& combo) {
+    std::ostringstream text;
+    text << "keycode " << combo.keycode << " with modifiers 0x" << std::hex << combo.modifiers;
+    return text.str();
+}
+
+}  // namespace
+
+KeyGrabs::KeyGrabs(Display* display) : display_(display) {}
+
+KeyGrabs::~KeyGrabs() { releaseAll(); }
+
+std::vector<RefusedGrab> KeyGrabs::hold(const std::vector<KeyCombo>& combos) {
+    const Window root = XDefaultRootWindow(display_);
+    std::vector<KeyCombo> wanted = combos;
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+
+    for (const KeyCombo& combo : held_) {
+        if (std::binary_search(wanted.begin(), wanted.end(), combo)) continue;
+        for (unsigned variant : kLockVariants)
+            XUngrabKey(display_, static_cast<int>(combo.keycode), combo.modifiers | variant, root);
+    }
+
+    std::vector<KeyCombo> now;
+    std::vector<RefusedGrab> refused;
+    for (const KeyCombo& combo : wanted) {
+        if (std::binary_search(held_.begin(), held_.end(), combo)) {
+            now.push_back(combo);
+            continue;
+        }
+        X11ErrorTrap trap(display_);
+        for (unsigned variant : kLockVariants)
+            XGrabKey(display_, static_cast<int>(combo.keycode), combo.modifiers | variant, root, False,
+                     GrabModeAsync, GrabModeSync);
+        if (trap.failed()) {
+            // Some variants may have been taken; leave none of them behind.
+            for (unsigned variant : kLockVariants)
+                XUngrabKey(display_, static_cast<int>(combo.keycode), combo.modifiers | variant, root);
+            refused.push_back({combo, describe(combo)});
+        } else {
+            now.push_back(combo);
+        }
+    }
+    held_ = std::move(now);
+    XFlush(display_);
+    return refused;
+}
+
+void KeyGrabs::releaseAll() {
+    hold({});
+    XSync(display_, False);
+}
+
+bool KeyGrabs::matches(std::uint32_t keycode, unsigned coreModifiers) const {
+    const unsigned relevant = coreModifiers & ~kIgnored & 0xFFu;
+    return std::any_of(held_.begin(), held_.end(), [&](const KeyCombo& combo) {
+        return combo.keycode == keycode && combo.modifiers == relevant;
+    });
+}
+
+void KeyGrabs::replay(unsigned long time) {
+    XAllowEvents(display_, ReplayKeyboard, time);
+    XFlush(display_);
+}
+
+void KeyGrabs::drop(unsigned long time) {
+    XAllowEvents(display_, AsyncKeyboard, time);
+    XUngrabKeyboard(display_, time);
+    XFlush(display_);
+}
+
+}  // namespace tolva::x11

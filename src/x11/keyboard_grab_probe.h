@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+using Display = struct _XDisplay;
+
+namespace tolva::x11 {
+
+// X11 has no secure-input flag; a password prompt or a screen locker holds an active grab of the
+// whole keyboard instead. The probe tries to grab the keyboard for a window of its own that is
+// never mapped: AlreadyGrabbed means another client holds it; otherwise the grab is released at
+// once. No focus event reaches any window. Answers are kept for `cacheSeconds`.
+class KeyboardGrabProbe {
+public:
+    static constexpr double kCacheSeconds = 0.15;
+    using Clock = std::function<double()>;
+
+    KeyboardGrabProbe(Display* display, Clock clock, double cacheSeconds = kCacheSeconds);
+    ~KeyboardGrabProbe();
+    KeyboardGrabProbe(const KeyboardGrabProbe&) = delete;
+    KeyboardGrabProbe& operator=(const KeyboardGrabProbe&) = delete;
+
+    // Whether another client holds the keyboard; the cached answer when it is fresh.
+    bool keyboardGrabbedElsewhere();
+    // Probes now, whatever the cache holds (before a conversion is typed).
+    bool probeNow();
+
+private:
+    Display* display_;
+    Clock clock_;
+    double cacheSeconds_;
+    unsigned long window_ = 0;
+    std::optional<double> probedAt_;
+    bool lastAnswer_ = false;
+};
+
+}  // namespace tolva::x11

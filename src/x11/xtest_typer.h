@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "x11/own_key_ledger.h"
+#include "x11/unicode_keycodes.h"
+
+using Display = struct _XDisplay;
+
+namespace tolva::x11 {
+
+// One edit to type into the focused window: BackSpaces, then text, then perhaps one more key (the
+// Return that a conversion held back).
+struct TypingJob {
+    int backspaces = 0;
+    std::u32string text;
+    std::optional<std::uint32_t> finalKeycode;
+};
+
+// Types with the XTEST extension on the connection that receives the raw input, so that every
+// press is recorded in the ledger before it can come back. BackSpace goes through its own keycode,
+// every other character through a spare keycode bound to its keysym (UnicodeKeycodes). Jobs run
+// in order, nothing is lost or reordered: when a chunk must wait for keycodes to settle, the rest
+// waits with it. A job starts only once no key in the way is held (the modifiers and the key that
+// triggered it); after `kHoldTimeoutSeconds` those keys are released for the user.
+class XTestTyper {
+public:
+    static constexpr double kHoldTimeoutSeconds = 1.0;
+    // Bound keycodes are given back once nothing was typed on them for this long.
+    static constexpr double kUnbindIdleSeconds = 1.0;
+
+    using Clock = std::function<double()>;
+    // The keycodes held now that a job must wait for.
+    using HeldKeys = std::function<std::vector<std::uint32_t>()>;
+
+    XTestTyper(Display* display, UnicodeKeycodes& keycodes, OwnKeyLedger& ledger, std::uint32_t backspaceKeycode,
+               Clock clock);
+    ~XTestTyper();
+    XTestTyper(const XTestTyper&) = delete;
+    XTestTyper& operator=(const XTestTyper&) = delete;
+
+    void setHeldKeys(HeldKeys heldKeys) { heldKeys_ = std::move(heldKeys); }
+
+    // Queues the job and types as much of it as it can now.
+    void submit(TypingJob job);
+    // Types what is due; returns when to be called again (nothing: no job waits and no keycode is
+    // left to unbind).
+    std::optional<double> runDue();
+    bool idle() const { return jobs_.empty(); }
+    // Characters that could not be typed (no spare keycode at all), for the log.
+    std::size_t charactersDropped() const { return dropped_; }
+
+private:
+    enum class Step { start, text, done };
+    void press(std::uint32_t keycode);
+    // False when it has to wait: `retry` is set to when.
+    bool typeText(TypingJob& job, double now, std::optional<double>& retry);
+
+    Display* display_;
+    UnicodeKeycodes& keycodes_;
+    OwnKeyLedger& ledger_;
+    std::uint32_t backspace_;
+    Clock clock_;
+    HeldKeys heldKeys_;
+    std::deque<TypingJob> jobs_;
+    std::size_t textPosition_ = 0;
+    std::optional<double> waitingSince_;
+    std::size_t dropped_ = 0;
+};
+
+}  // namespace tolva::x11

@@ -1,0 +1,144 @@
+#include "x11/key_grabs.h"
+
+#include <optional>
+
+// Xlib's macros (None, Bool, Status...) must come after GoogleTest.
+#include "private_display.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace tolva::x11 {
+namespace {
+
+// A mapped window with the keyboard focus, on its own connection, that records its key presses.
+class FocusedWindow {
+public:
+    explicit FocusedWindow(std::unique_ptr<X11Display> display) : display_(std::move(display)) {
+        Display* d = display_->get();
+        window_ = XCreateSimpleWindow(d, display_->root(), 0, 0, 100, 100, 0, 0, 0);
+        XSelectInput(d, window_, KeyPressMask | FocusChangeMask | ExposureMask);
+        XMapWindow(d, window_);
+        XSync(d, False);
+        e2e::pollUntil(
+            [&] {
+                XWindowAttributes attributes{};
+                XGetWindowAttributes(d, window_, &attributes);
+                return attributes.map_state == IsViewable;
+            },
+            10.0);
+        XSetInputFocus(d, window_, RevertToParent, CurrentTime);
+        XSync(d, False);
+    }
+    // Keycodes of the presses received so far.
+    std::vector<unsigned> pressesWithin(double seconds) {
+        std::vector<unsigned> codes;
+        e2e::pollUntil(
+            [&] {
+                while (XPending(display_->get()) > 0) {
+                    XEvent event;
+                    XNextEvent(display_->get(), &event);
+                    if (event.type == KeyPress) codes.push_back(event.xkey.keycode);
+                }
+                return false;
+            },
+            seconds);
+        return codes;
+    }
+
+private:
+    std::unique_ptr<X11Display> display_;
+    Window window_ = 0;
+};
+
+// The next grabbed press that reaches `display` (our grab's client), within the time-out.
+std::optional<XKeyEvent> nextGrabbedPress(Display* display, double seconds) {
+    std::optional<XKeyEvent> press;
+    e2e::pollUntil(
+        [&] {
+            while (XPending(display) > 0) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type == KeyPress) press = event.xkey;
+            }
+            return press.has_value();
+        },
+        seconds);
+    return press;
+}
+
+class KeyGrabsTest : public PrivateDisplayTest {};
+
+TEST_F(KeyGrabsTest, AFrozenPressIsDroppedOrReplayedToTheFocusedWindow) {
+    FocusedWindow window(connect());
+    auto typist = connect();
+    Display* d = display_->get();
+    const auto space = static_cast<std::uint32_t>(XKeysymToKeycode(d, XK_space));
+    const auto letter = static_cast<std::uint32_t>(XKeysymToKeycode(d, XK_a));
+    KeyGrabs grabs(d);
+    ASSERT_TRUE(grabs.hold({{space, 0}}).empty());
+    XSync(d, False);
+
+    auto press = [&](std::uint32_t keycode) {
+        XTestFakeKeyEvent(typist->get(), keycode, True, CurrentTime);
+        XTestFakeKeyEvent(typist->get(), keycode, False, CurrentTime);
+        XSync(typist->get(), False);
+    };
+
+    press(space);
+    auto frozen = nextGrabbedPress(d, 10.0);
+    ASSERT_TRUE(frozen.has_value());
+    EXPECT_EQ(frozen->keycode, space);
+    grabs.drop(frozen->time);
+    press(letter);  // a key that is not grabbed goes straight to the window
+    EXPECT_EQ(window.pressesWithin(1.0), std::vector<unsigned>{letter});
+
+    press(space);
+    frozen = nextGrabbedPress(d, 10.0);
+    ASSERT_TRUE(frozen.has_value());
+    grabs.replay(frozen->time);
+    EXPECT_EQ(window.pressesWithin(1.0), std::vector<unsigned>{space});
+}
+
+TEST_F(KeyGrabsTest, MatchesTheHeldCombinationsWhateverCapsLockAndNumLock) {
+    Display* d = display_->get();
+    const auto space = static_cast<std::uint32_t>(XKeysymToKeycode(d, XK_space));
+    KeyGrabs grabs(d);
+    ASSERT_TRUE(grabs.hold({{space, 0}, {space, CoreModifier::shift}}).empty());
+    EXPECT_TRUE(grabs.matches(space, 0));
+    EXPECT_TRUE(grabs.matches(space, CoreModifier::lock | CoreModifier::mod2));
+    EXPECT_TRUE(grabs.matches(space, CoreModifier::shift | CoreModifier::lock));
+    EXPECT_FALSE(grabs.matches(space, CoreModifier::control));
+    EXPECT_FALSE(grabs.matches(space + 1, 0));
+
+    ASSERT_TRUE(grabs.hold({{space, CoreModifier::shift}}).empty());
+    EXPECT_FALSE(grabs.matches(space, 0));
+    grabs.releaseAll();
+    EXPECT_FALSE(grabs.matches(space, CoreModifier::shift));
+}
+
+TEST_F(KeyGrabsTest, ACombinationAnotherClientHoldsIsReportedAndTheOthersAreKept) {
+    Display* d = display_->get();
+    const auto space = static_cast<std::uint32_t>(XKeysymToKeycode(d, XK_space));
+    auto other = connect();
+    XGrabKey(other->get(), static_cast<int>(space), CoreModifier::mod1, other->root(), False, GrabModeAsync,
+             GrabModeAsync);
+    XSync(other->get(), False);
+
+    KeyGrabs grabs(d);
+    const auto refused = grabs.hold({{space, 0}, {space, CoreModifier::mod1}});
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].combo, (KeyCombo{space, CoreModifier::mod1}));
+    EXPECT_NE(refused[0].description.find("0x8"), std::string::npos) << refused[0].description;
+    EXPECT_TRUE(grabs.matches(space, 0));
+    EXPECT_FALSE(grabs.matches(space, CoreModifier::mod1));
+
+    // Once the other client lets go, asking again takes it.
+    other.reset();
+    EXPECT_TRUE(grabs.hold({{space, 0}, {space, CoreModifier::mod1}}).empty());
+    EXPECT_TRUE(grabs.matches(space, CoreModifier::mod1));
+}
+
+}  // namespace
+}  // namespace tolva::x11
