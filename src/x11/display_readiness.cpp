@@ -14,16 +14,24 @@
 namespace tolva::x11 {
 namespace {
 
+using platform::ReadinessIssue;
+using platform::ReadinessProblem;
+
+constexpr std::string_view kNoWindowManager = "no window manager publishes the active window";
+
 bool hasXTest(Display* display) {
     int event = 0, error = 0, major = 0, minor = 0;
     return XTestQueryExtension(display, &event, &error, &major, &minor) != 0;
 }
 
-bool hasXInput22(Display* display) {
+// Nothing when XInput 2.2 or later is there; else what there is ("" when none).
+std::optional<std::string> xinputShortfall(Display* display) {
     int opcode = 0, event = 0, error = 0;
-    if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error)) return false;
+    if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error)) return "";
     int major = 2, minor = 2;
-    return XIQueryVersion(display, &major, &minor) == Success && (major > 2 || (major == 2 && minor >= 2));
+    if (XIQueryVersion(display, &major, &minor) == Success && (major > 2 || (major == 2 && minor >= 2)))
+        return std::nullopt;
+    return std::to_string(major) + "." + std::to_string(minor);
 }
 
 bool hasXkb(Display* display) {
@@ -49,46 +57,62 @@ bool isXwayland(Display* display) {
 
 }  // namespace
 
-std::vector<ReadinessFinding> checkReadiness(Display* display, const std::string& name) {
-    std::vector<ReadinessFinding> findings;
+platform::Readiness checkReadiness(Display* display, const std::string& name) {
+    platform::Readiness readiness;
+    auto& issues = readiness.issues;
     if (display == nullptr) {
-        const std::string shown = name.empty() ? std::string("$DISPLAY is not set") : "\"" + name + "\"";
-        findings.push_back({ReadinessProblem::noDisplay, true,
-                            "cannot open the X display (" + shown +
-                                "); Tolva needs an X11 session, or Xwayland in a Wayland session"});
-        return findings;
+        issues.push_back({ReadinessProblem::noDisplay, name, true});
+        return readiness;
     }
-    if (!hasXTest(display))
-        findings.push_back({ReadinessProblem::noXTest, true,
-                            "the X server lacks the XTEST extension, so Tolva cannot type the converted text"});
-    if (!hasXInput22(display))
-        findings.push_back({ReadinessProblem::noXInput22, true,
-                            "the X server lacks XInput 2.2, so Tolva cannot watch the keyboard"});
-    if (!hasXkb(display))
-        findings.push_back({ReadinessProblem::noXkb, true,
-                            "the X server lacks the XKB extension, so Tolva cannot read the keyboard layout"});
-    if (isXwayland(display))
-        findings.push_back({ReadinessProblem::xwayland, false,
-                            "this is Xwayland: Tolva sees and converts typing in X11 windows only, not in "
-                            "Wayland windows"});
+    if (!hasXTest(display)) issues.push_back({ReadinessProblem::missingExtension, "XTEST", true});
+    if (auto shortfall = xinputShortfall(display)) {
+        if (shortfall->empty()) {
+            issues.push_back({ReadinessProblem::missingExtension, "XInputExtension", true});
+        } else {
+            issues.push_back({ReadinessProblem::extensionTooOld, "XInputExtension " + *shortfall, true});
+        }
+    }
+    if (!hasXkb(display)) issues.push_back({ReadinessProblem::missingExtension, "XKEYBOARD", true});
+    if (isXwayland(display)) issues.push_back({ReadinessProblem::waylandSession, "Xwayland", false});
     if (!publishesActiveWindow(display))
-        findings.push_back({ReadinessProblem::noWindowManager, false,
-                            "no window manager publishes the active window (_NET_ACTIVE_WINDOW), so Tolva "
-                            "cannot tell applications apart and the exclusion list has no effect"});
-    std::stable_sort(findings.begin(), findings.end(),
-                     [](const ReadinessFinding& a, const ReadinessFinding& b) { return a.blocking && !b.blocking; });
-    return findings;
+        issues.push_back({ReadinessProblem::other, std::string(kNoWindowManager), false});
+    std::stable_sort(issues.begin(), issues.end(),
+                     [](const ReadinessIssue& a, const ReadinessIssue& b) { return a.blocking && !b.blocking; });
+    return readiness;
 }
 
-std::string describeFindings(const std::vector<ReadinessFinding>& findings) {
+std::string describeIssue(const ReadinessIssue& issue) {
+    switch (issue.problem) {
+        case ReadinessProblem::noDisplay:
+            return "cannot open the X display (" +
+                   (issue.detail.empty() ? std::string("$DISPLAY is not set") : "\"" + issue.detail + "\"") +
+                   "); Tolva needs an X11 session, or Xwayland in a Wayland session";
+        case ReadinessProblem::waylandSession:
+            return "this is Xwayland in a Wayland session: Tolva sees and converts typing in X11 windows only";
+        case ReadinessProblem::missingExtension:
+            if (issue.detail == "XTEST")
+                return "the X server lacks the XTEST extension, so Tolva cannot type the converted text";
+            if (issue.detail == "XKEYBOARD")
+                return "the X server lacks the XKB extension, so Tolva cannot read the keyboard layout";
+            return "the X server lacks the " + issue.detail + " extension, so Tolva cannot watch the keyboard";
+        case ReadinessProblem::extensionTooOld:
+            return "the X server has " + issue.detail + ", but Tolva needs XInput 2.2 to watch the keyboard";
+        case ReadinessProblem::noInputFramework:
+            return "the input-method framework does not answer" + (issue.detail.empty() ? "" : ": " + issue.detail);
+        case ReadinessProblem::other:
+            if (issue.detail == kNoWindowManager)
+                return "no window manager publishes the active window (_NET_ACTIVE_WINDOW), so Tolva cannot tell "
+                       "applications apart and the exclusion list has no effect";
+            return issue.detail;
+    }
+    return issue.detail;
+}
+
+std::string describeReadiness(const platform::Readiness& readiness) {
     std::string text;
-    for (const ReadinessFinding& finding : findings)
-        text += std::string("tolva: ") + (finding.blocking ? "" : "warning: ") + finding.message + "\n";
+    for (const ReadinessIssue& issue : readiness.issues)
+        text += std::string("tolva: ") + (issue.blocking ? "" : "warning: ") + describeIssue(issue) + "\n";
     return text;
-}
-
-bool anyBlocking(const std::vector<ReadinessFinding>& findings) {
-    return std::any_of(findings.begin(), findings.end(), [](const ReadinessFinding& f) { return f.blocking; });
 }
 
 }  // namespace tolva::x11

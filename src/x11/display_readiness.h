@@ -1,34 +1,34 @@
 #pragma once
 
 #include <string>
-#include <vector>
+
+#include "platform/readiness.h"
 
 using Display = struct _XDisplay;
 
 namespace tolva::x11 {
 
-// What can keep the keyboard monitor from working on a display.
-enum class ReadinessProblem {
-    noDisplay,       // no X display could be opened (no $DISPLAY, or a Wayland session without Xwayland)
-    noXTest,         // the XTEST extension is missing: nothing can be typed
-    noXInput22,      // XInput older than 2.2: keys cannot be watched
-    noXkb,           // no XKB: keys cannot be translated
-    xwayland,        // an Xwayland server: only X11 windows' keys can be watched
-    noWindowManager, // no EWMH window manager: the focused application is unknown
+// What keeps the keyboard monitor from working on a display, or limits it: no display at all (null
+// `display`; `name` is the one tried), XTEST missing (nothing can be typed), XInput older than 2.2
+// (keys cannot be watched), no XKB (keys cannot be translated), Xwayland (only X11 windows can be
+// watched), no EWMH window manager (applications cannot be told apart). Blocking issues first.
+platform::Readiness checkReadiness(Display* display, const std::string& name);
+
+// One line per issue for the user, each starting with "tolva: " ("tolva: warning: " when the
+// monitor can still run).
+std::string describeReadiness(const platform::Readiness& readiness);
+// The sentence for one issue.
+std::string describeIssue(const platform::ReadinessIssue& issue);
+
+// The readiness of the display this backend runs on: found once, since none of it changes while
+// the connection lives.
+class X11Readiness final : public platform::ReadinessCheck {
+public:
+    explicit X11Readiness(platform::Readiness readiness) : readiness_(std::move(readiness)) {}
+    platform::Readiness check() override { return readiness_; }
+
+private:
+    platform::Readiness readiness_;
 };
-
-struct ReadinessFinding {
-    ReadinessProblem problem;
-    bool blocking;        // the monitor cannot run at all
-    std::string message;  // one sentence for the user
-};
-
-// Each missing piece of `display` (null: it could not be opened; `name` is then the name tried),
-// blocking ones first. Empty when everything is there.
-std::vector<ReadinessFinding> checkReadiness(Display* display, const std::string& name);
-
-// The findings as lines for the user: "tolva: " and each message.
-std::string describeFindings(const std::vector<ReadinessFinding>& findings);
-bool anyBlocking(const std::vector<ReadinessFinding>& findings);
 
 }  // namespace tolva::x11

@@ -3,6 +3,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/secure_input_probe.h"
+
 using Display = struct _XDisplay;
 
 namespace tolva::x11 {
@@ -11,20 +13,21 @@ namespace tolva::x11 {
 // whole keyboard instead. The probe tries to grab the keyboard for a window of its own that is
 // never mapped: AlreadyGrabbed means another client holds it; otherwise the grab is released at
 // once. No focus event reaches any window. Answers are kept for `cacheSeconds`.
-class KeyboardGrabProbe {
+class KeyboardGrabProbe final : public platform::SecureInputProbe {
 public:
     static constexpr double kCacheSeconds = 0.15;
     using Clock = std::function<double()>;
 
     KeyboardGrabProbe(Display* display, Clock clock, double cacheSeconds = kCacheSeconds);
-    ~KeyboardGrabProbe();
+    ~KeyboardGrabProbe() override;
     KeyboardGrabProbe(const KeyboardGrabProbe&) = delete;
     KeyboardGrabProbe& operator=(const KeyboardGrabProbe&) = delete;
 
     // Whether another client holds the keyboard; the cached answer when it is fresh.
     bool keyboardGrabbedElsewhere();
     // Probes now, whatever the cache holds (before a conversion is typed).
-    bool probeNow();
+    bool probeNow() override;
+    bool isSecure() override { return keyboardGrabbedElsewhere(); }
 
 private:
     Display* display_;

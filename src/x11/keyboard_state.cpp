@@ -42,7 +42,7 @@ KeyboardState::KeyboardState(Display* display, int eventBase, std::int32_t devic
 
 KeyboardState::~KeyboardState() = default;
 
-bool KeyboardState::loadKeymap() {
+bool KeyboardState::loadKeymap() const {
     if (handles_->context == nullptr) return false;
     xcb_connection_t* connection = XGetXCBConnection(display_);
     xkb_keymap* keymap = xkb_x11_keymap_new_from_device(handles_->context, connection, deviceId_,
@@ -62,7 +62,7 @@ bool KeyboardState::loadKeymap() {
     return true;
 }
 
-void KeyboardState::refreshIfStale() {
+void KeyboardState::refreshIfStale() const {
     if (stale_) loadKeymap();
 }
 
@@ -133,7 +133,7 @@ std::uint32_t KeyboardState::group() const {
     return xkb_state_serialize_layout(handles_->state, XKB_STATE_LAYOUT_EFFECTIVE);
 }
 
-std::vector<std::string> KeyboardState::layoutNames() {
+std::vector<std::string> KeyboardState::layoutNames() const {
     refreshIfStale();
     std::vector<std::string> names;
     const xkb_layout_index_t count = xkb_keymap_num_layouts(handles_->keymap);

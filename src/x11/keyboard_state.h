@@ -48,7 +48,7 @@ public:
     unsigned coreModifierMask() const;
     // The locked layout group, and the names of the keymap's layouts in group order.
     std::uint32_t group() const;
-    std::vector<std::string> layoutNames();
+    std::vector<std::string> layoutNames() const;
     // Whether the key is a modifier (Shift, Control, Alt, the logo key...).
     bool isModifierKey(std::uint32_t keycode);
 
@@ -60,15 +60,15 @@ public:
 private:
     struct Handles;
     KeyboardState(Display* display, int eventBase, std::int32_t deviceId);
-    void refreshIfStale();
-    bool loadKeymap();
+    void refreshIfStale() const;
+    bool loadKeymap() const;
 
     Display* display_;
     int eventBase_;
     std::int32_t deviceId_;
     std::unique_ptr<Handles> handles_;
-    bool stale_ = false;
-    int keymapLoads_ = 0;
+    mutable bool stale_ = false;
+    mutable int keymapLoads_ = 0;
 };
 
 }  // namespace tolva::x11

@@ -136,6 +136,10 @@ void UnicodeKeycodes::noteTyped(std::uint32_t keycode, double now) {
         if (slot.keycode == keycode) slot.lastTyped = now;
 }
 
+void UnicodeKeycodes::markSettled() {
+    for (Slot& slot : slots_) slot.lastTyped = std::min(slot.lastTyped, -1e9 + 1.0);
+}
+
 void UnicodeKeycodes::unbindIdle(double now, double idleSeconds) {
     bool changed = false;
     for (Slot& slot : slots_) {

@@ -21,7 +21,7 @@ std::uint32_t keysymForCodePoint(char32_t codePoint);
 // to another character only when `settleSeconds` have passed since it was last typed.
 class UnicodeKeycodes {
 public:
-    static constexpr double kSettleSeconds = 0.2;
+    static constexpr double kSettleSeconds = 0.25;
     static constexpr const char* kRecordProperty = "_TOLVA_BOUND_KEYCODES";
 
     explicit UnicodeKeycodes(Display* display, double settleSeconds = kSettleSeconds);
@@ -43,6 +43,9 @@ public:
     std::optional<double> retryAt() const;
     // The keycode was typed at `now`: it settles again from then.
     void noteTyped(std::uint32_t keycode, double now);
+    // The client has read everything typed so far (it answered a ping): every keycode may be bound
+    // anew at once.
+    void markSettled();
 
     // Unbinds the keycodes untouched for `idleSeconds` (all of them with 0).
     void unbindIdle(double now, double idleSeconds);

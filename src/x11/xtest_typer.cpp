@@ -30,7 +30,7 @@ std::optional<double> XTestTyper::runDue() {
         TypingJob& job = jobs_.front();
         if (textPosition_ == 0 && job.backspaces >= 0) {
             // Not started yet: wait for the keys in the way.
-            std::vector<std::uint32_t> held = heldKeys_ ? heldKeys_() : std::vector<std::uint32_t>{};
+            std::vector<std::uint32_t> held = heldKeys_ ? heldKeys_(job.finalKeycode.has_value()) : std::vector<std::uint32_t>{};
             if (!held.empty()) {
                 if (!waitingSince_) waitingSince_ = now;
                 if (now - *waitingSince_ < kHoldTimeoutSeconds) return now + 0.01;
@@ -59,18 +59,46 @@ std::optional<double> XTestTyper::runDue() {
 bool XTestTyper::typeText(TypingJob& job, double now, std::optional<double>& retry) {
     const std::size_t capacity = keycodes_.spareCount();
     while (textPosition_ < job.text.size()) {
+        if (pauseUntil_) {
+            if (now < *pauseUntil_) {
+                retry = *pauseUntil_;
+                return false;
+            }
+            pauseUntil_.reset();
+        }
+        if (pingSentAt_) {
+            if (ping_ != nullptr && ping_->waiting() && now - *pingSentAt_ < kPingTimeoutSeconds) {
+                retry = *pingSentAt_ + kPingTimeoutSeconds;
+                return false;
+            }
+            // Answered: the client has read every key so far. Not answered in time: the settle
+            // time decides alone.
+            if (ping_ != nullptr && !ping_->waiting()) keycodes_.markSettled();
+            if (ping_ != nullptr) ping_->forget();
+            pingSentAt_.reset();
+        }
         if (capacity == 0) {
             dropped_ += job.text.size() - textPosition_;
             textPosition_ = job.text.size();
             break;
         }
-        // The longest stretch with at most `capacity` distinct characters, bound at once.
+        // The longest stretch with at most `limit` distinct characters, bound at once. When the
+        // rest does not fit in one stretch, each takes at most half the keycodes, so that a keycode
+        // is bound anew only two stretches after it was typed: a client that reads the keymap late
+        // (it fetches the map current when it gets to the notification) gets twice the settle time.
+        std::size_t limit = capacity;
+        {
+            std::vector<char32_t> rest(job.text.begin() + static_cast<std::ptrdiff_t>(textPosition_), job.text.end());
+            std::sort(rest.begin(), rest.end());
+            rest.erase(std::unique(rest.begin(), rest.end()), rest.end());
+            if (rest.size() > capacity) limit = std::max<std::size_t>(1, capacity / 2);
+        }
         std::vector<char32_t> distinct;
         std::size_t end = textPosition_;
         while (end < job.text.size()) {
             const char32_t character = job.text[end];
             if (std::find(distinct.begin(), distinct.end(), character) == distinct.end()) {
-                if (distinct.size() == capacity) break;
+                if (distinct.size() == limit) break;
                 distinct.push_back(character);
             }
             ++end;
@@ -87,6 +115,14 @@ bool XTestTyper::typeText(TypingJob& job, double now, std::optional<double>& ret
             keycodes_.noteTyped(keycode, now);
         }
         textPosition_ = end;
+        if (textPosition_ < job.text.size()) {
+            if (ping_ != nullptr && focusedWindow_ && ping_->send(focusedWindow_())) {
+                XFlush(display_);
+                pingSentAt_ = now;
+            } else {
+                pauseUntil_ = now + kUnpingedPauseSeconds;
+            }
+        }
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "x11/client_ping.h"
 #include "x11/own_key_ledger.h"
 #include "x11/unicode_keycodes.h"
 
@@ -35,8 +36,8 @@ public:
     static constexpr double kUnbindIdleSeconds = 1.0;
 
     using Clock = std::function<double()>;
-    // The keycodes held now that a job must wait for.
-    using HeldKeys = std::function<std::vector<std::uint32_t>()>;
+    // The keycodes held now that a job must wait for; `reposts`: the job ends by re-sending a key.
+    using HeldKeys = std::function<std::vector<std::uint32_t>(bool reposts)>;
 
     XTestTyper(Display* display, UnicodeKeycodes& keycodes, OwnKeyLedger& ledger, std::uint32_t backspaceKeycode,
                Clock clock);
@@ -45,6 +46,16 @@ public:
     XTestTyper& operator=(const XTestTyper&) = delete;
 
     void setHeldKeys(HeldKeys heldKeys) { heldKeys_ = std::move(heldKeys); }
+    // Between two stretches of a long text, the focused window's client is pinged (when it takes
+    // pings) and the next stretch waits for its answer, up to kPingTimeoutSeconds; the settle time
+    // applies when it takes none.
+    void setClientPing(ClientPing* ping, std::function<unsigned long()> focusedWindow) {
+        ping_ = ping;
+        focusedWindow_ = std::move(focusedWindow);
+    }
+    static constexpr double kPingTimeoutSeconds = 2.0;
+    // Between two stretches for a client that takes no ping.
+    static constexpr double kUnpingedPauseSeconds = 0.5;
 
     // Queues the job and types as much of it as it can now.
     void submit(TypingJob job);
@@ -71,6 +82,10 @@ private:
     std::size_t textPosition_ = 0;
     std::optional<double> waitingSince_;
     std::size_t dropped_ = 0;
+    ClientPing* ping_ = nullptr;
+    std::function<unsigned long()> focusedWindow_;
+    std::optional<double> pingSentAt_;
+    std::optional<double> pauseUntil_;
 };
 
 }  // namespace tolva::x11

@@ -20,21 +20,23 @@ namespace {
 
 class DesktopProbesTest : public PrivateDisplayTest {};
 
-bool has(const std::vector<ReadinessFinding>& findings, ReadinessProblem problem) {
-    for (const auto& finding : findings)
-        if (finding.problem == problem) return true;
+bool has(const platform::Readiness& readiness, platform::ReadinessProblem problem, const std::string& detail = "") {
+    for (const auto& issue : readiness.issues)
+        if (issue.problem == problem && (detail.empty() || issue.detail == detail)) return true;
     return false;
 }
 
 TEST_F(DesktopProbesTest, ReadinessNamesEachMissingPiece) {
+    using platform::ReadinessProblem;
     const auto here = checkReadiness(display_->get(), session()->display());
-    EXPECT_FALSE(anyBlocking(here)) << describeFindings(here);
-    EXPECT_TRUE(has(here, ReadinessProblem::noWindowManager));  // this Xvfb runs no window manager
+    EXPECT_TRUE(here.canRun()) << describeReadiness(here);
+    EXPECT_TRUE(has(here, ReadinessProblem::other));  // this Xvfb runs no window manager
+    EXPECT_NE(describeReadiness(here).find("tolva: warning: no window manager"), std::string::npos);
 
     const auto none = checkReadiness(nullptr, ":4711");
-    ASSERT_EQ(none.size(), 1u);
-    EXPECT_EQ(none[0].problem, ReadinessProblem::noDisplay);
-    EXPECT_NE(describeFindings(none).find("\":4711\""), std::string::npos) << describeFindings(none);
+    ASSERT_EQ(none.issues.size(), 1u);
+    EXPECT_EQ(none.issues[0].problem, ReadinessProblem::noDisplay);
+    EXPECT_NE(describeReadiness(none).find("\":4711\""), std::string::npos) << describeReadiness(none);
 
     e2e::DesktopOptions options;
     options.windowManager = false;
@@ -43,10 +45,11 @@ TEST_F(DesktopProbesTest, ReadinessNamesEachMissingPiece) {
     ASSERT_NE(bare, nullptr);
     auto display = X11Display::open(bare->display());
     ASSERT_NE(display, nullptr);
-    const auto findings = checkReadiness(display->get(), bare->display());
-    EXPECT_TRUE(anyBlocking(findings));
-    EXPECT_TRUE(has(findings, ReadinessProblem::noXTest)) << describeFindings(findings);
-    EXPECT_FALSE(has(findings, ReadinessProblem::noXInput22));
+    const auto readiness = checkReadiness(display->get(), bare->display());
+    EXPECT_FALSE(readiness.canRun());
+    EXPECT_TRUE(has(readiness, ReadinessProblem::missingExtension, "XTEST")) << describeReadiness(readiness);
+    EXPECT_EQ(readiness.issues.front().detail, "XTEST");  // blocking first
+    EXPECT_NE(describeReadiness(readiness).find("cannot type"), std::string::npos);
 }
 
 TEST_F(DesktopProbesTest, GrabProbeSeesAnotherClientsKeyboardGrabOnly) {

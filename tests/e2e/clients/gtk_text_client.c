@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     out_path = argv[1];
-    gdk_set_program_class("TolvaGtkText");
     gtk_init(&argc, &argv);
+    gdk_set_program_class("TolvaGtkText");  // after gtk_init, which sets its own
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "tolva gtk text");
     gtk_window_set_default_size(GTK_WINDOW(window), 600, 300);

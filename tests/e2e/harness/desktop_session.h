@@ -57,7 +57,7 @@ public:
     // The first top-level window of the process, once it is mapped (0 after the time-out).
     unsigned long waitForWindowOf(pid_t pid, double seconds = 30.0) const;
     // Gives the window the focus through the window manager and waits until it is the active one.
-    bool activate(unsigned long window, double seconds = 10.0) const;
+    bool activate(unsigned long window, double seconds = 30.0) const;
     unsigned long activeWindow() const;
 
     // Typing as a user would, through XTest (xdotool).

@@ -1,0 +1,159 @@
+#include "x11/x11_key_source.h"
+
+#include <X11/Xlib.h>
+
+#include "x11/key_identity.h"
+
+namespace tolva::x11 {
+
+using platform::KeyEvent;
+using platform::KeyVerdict;
+
+X11KeySource::X11KeySource(Display* display, KeyboardState& keyboard, RawInputEvents& raw, OwnKeyLedger& ledger)
+    : display_(display), keyboard_(keyboard), raw_(raw), ledger_(ledger), grabs_(display) {}
+
+X11KeySource::~X11KeySource() { stop(); }
+
+bool X11KeySource::start(platform::KeyListener& listener) {
+    listener_ = &listener;
+    applyGrabs();
+    return true;
+}
+
+void X11KeySource::stop() {
+    listener_ = nullptr;
+    grabs_.releaseAll();
+}
+
+std::optional<KeyCombo> X11KeySource::comboOf(const platform::KeyChord& chord) {
+    std::uint32_t keycode = 0;
+    if (chord.key == platform::KeyId::other) {
+        keycode = keycodeOfLatin(chord.latin);
+    } else if (const std::uint32_t keysym = keysymOfKeyId(chord.key); keysym != 0) {
+        keycode = keyboard_.keycodeOf(keysym);
+    }
+    if (keycode == 0) return std::nullopt;
+    return KeyCombo{keycode, coreMaskOfModifiers(chord.modifiers)};
+}
+
+void X11KeySource::keepOnly(std::span<const platform::KeyChord> chords) {
+    wanted_.assign(chords.begin(), chords.end());
+    if (isRunning()) applyGrabs();
+}
+
+void X11KeySource::applyGrabs() {
+    std::vector<KeyCombo> combos;
+    std::vector<std::pair<KeyCombo, platform::KeyChord>> chordOf;
+    unclaimed_.clear();
+    for (const platform::KeyChord& chord : wanted_) {
+        if (auto combo = comboOf(chord)) {
+            combos.push_back(*combo);
+            chordOf.emplace_back(*combo, chord);
+        } else {
+            unclaimed_.push_back(chord);  // no key of the keymap gives it
+        }
+    }
+    for (const RefusedGrab& refused : grabs_.hold(combos))
+        for (const auto& [combo, chord] : chordOf)
+            if (combo == refused.combo) unclaimed_.push_back(chord);
+}
+
+KeyEvent X11KeySource::describe(std::uint32_t keycode, platform::Modifiers modifiers) {
+    KeyEvent event;
+    std::uint32_t keysym = keyboard_.keysym(keycode);
+    if (keysym == 0) keysym = keyboard_.baseKeysym(keycode);
+    event.key = keyIdOfKeysym(keysym);
+    event.latin = latinOfKeycode(keycode);
+    event.modifiers = modifiers;
+    event.text = keyboard_.text(keycode);
+    // A key that types with Control or Alt held gives a control character or nothing useful.
+    if (modifiers.has(platform::Modifier::control)) event.text.clear();
+    return event;
+}
+
+bool X11KeySource::handleEvent(XEvent& event) {
+    if (keyboard_.handleEvent(event)) return true;
+    if (auto input = raw_.read(event)) {
+        switch (input->kind) {
+            case RawInput::Kind::keyPress:
+                onRawPress(input->detail, input->fromXTest);
+                break;
+            case RawInput::Kind::keyRelease:
+                if (heldByUser_.erase(input->detail) != 0 && releaseObserver_) releaseObserver_();
+                break;
+            case RawInput::Kind::buttonPress:
+                // Buttons 4 to 7 are the scroll wheel: they move no caret.
+                if ((input->detail <= 3 || input->detail >= 8) && listener_ != nullptr && !standingDown())
+                    listener_->caretMayHaveMoved();
+                break;
+        }
+        return true;
+    }
+    if (event.type == GenericEvent) return false;
+    if (event.type == KeyPress && event.xkey.window == XDefaultRootWindow(display_)) {
+        onGrabbedPress(event.xkey.keycode, event.xkey.state, event.xkey.time);
+        return true;
+    }
+    return false;
+}
+
+void X11KeySource::onRawPress(std::uint32_t keycode, bool fromXTest) {
+    // On a real keyboard only XTEST presses can be ours; on a virtual server the user's come from
+    // the XTEST device too, and the ledger tells them apart.
+    const bool own = fromXTest && ledger_.take(keycode);
+    if (!own) heldByUser_.insert(keycode);
+    if (keyboard_.isModifierKey(keycode)) return;
+    if (grabs_.matches(keycode, keyboard_.coreModifierMask())) {
+        // The grab delivers this press next; it is reported from there, keepable.
+        if (own) ++ownGrabbedPending_[keycode];
+        return;
+    }
+    if (listener_ == nullptr) return;
+    if (!own && standingDown()) return;
+    KeyEvent key = describe(keycode, modifiersOfCoreState(keyboard_.coreModifierMask()));
+    key.own = own;
+    key.keepable = false;
+    listener_->keyPressed(key);
+}
+
+void X11KeySource::onGrabbedPress(std::uint32_t keycode, unsigned state, unsigned long time) {
+    if (auto pending = ownGrabbedPending_.find(keycode); pending != ownGrabbedPending_.end()) {
+        if (--pending->second == 0) ownGrabbedPending_.erase(pending);
+        grabs_.replay(time);
+        if (listener_ != nullptr) {
+            KeyEvent key = describe(keycode, modifiersOfCoreState(state));
+            key.own = true;
+            listener_->keyPressed(key);
+        }
+        return;
+    }
+    if (listener_ == nullptr || standingDown()) {
+        grabs_.replay(time);
+        return;
+    }
+    const KeyEvent key = describe(keycode, modifiersOfCoreState(state));
+    const KeyVerdict verdict = listener_->keyPressed(key);
+    if (verdict == KeyVerdict::keep) {
+        lastKept_ = keycode;
+        grabs_.drop(time);
+    } else {
+        grabs_.replay(time);
+    }
+}
+
+std::vector<std::uint32_t> X11KeySource::heldBlockingKeys(bool includeTrigger) {
+    std::vector<std::uint32_t> held;
+    for (std::uint32_t keycode : heldByUser_) {
+        const bool trigger = includeTrigger && lastKept_ == keycode;
+        if (trigger || keyboard_.isModifierKey(keycode)) held.push_back(keycode);
+    }
+    return held;
+}
+
+std::uint32_t X11KeySource::keycodeOf(const KeyEvent& key) {
+    if (key.key == platform::KeyId::other) return keycodeOfLatin(key.latin);
+    const std::uint32_t keysym = keysymOfKeyId(key.key);
+    return keysym == 0 ? 0 : keyboard_.keycodeOf(keysym);
+}
+
+}  // namespace tolva::x11

@@ -1,0 +1,92 @@
+#include "x11/x11_text_output.h"
+
+#include <chrono>
+
+
+namespace tolva::x11 {
+namespace {
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::u32string codePoints(std::string_view utf8) {
+    std::u32string result;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t value = length == 1 ? lead : length == 2 ? (lead & 0x1Fu) : length == 3 ? (lead & 0x0Fu) : (lead & 0x07u);
+        for (int k = 1; k < length && i + static_cast<std::size_t>(k) < utf8.size(); ++k)
+            value = (value << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3Fu);
+        result.push_back(value);
+        i += static_cast<std::size_t>(length);
+    }
+    return result;
+}
+
+}  // namespace
+
+X11TextOutput::X11TextOutput(platform::MainLoop& loop, XTestTyper& typer, X11KeySource& keys,
+                             std::function<void()> afterTyping)
+    : loop_(loop), typer_(typer), keys_(keys), afterTyping_(std::move(afterTyping)) {}
+
+X11TextOutput::~X11TextOutput() { *alive_ = false; }
+
+void X11TextOutput::replaceBeforeCaret(const platform::TextEdit& edit, Completion done) {
+    Pending pending;
+    pending.job.backspaces = static_cast<int>(edit.deleteCount);
+    pending.job.text = codePoints(edit.insert);
+    if (edit.thenKey) {
+        const std::uint32_t keycode = keys_.keycodeOf(*edit.thenKey);
+        if (keycode != 0) {
+            pending.job.finalKeycode = keycode;
+        } else {
+            // A key without a keycode of its own is typed as its text.
+            pending.job.text += codePoints(edit.thenKey->text);
+        }
+    }
+    pending.done = std::move(done);
+    pending_.push_back(std::move(pending));
+    std::weak_ptr<bool> alive = alive_;
+    loop_.post([this, alive] {
+        if (auto live = alive.lock(); live && *live) run();
+    });
+}
+
+void X11TextOutput::run() {
+    timer_.reset();
+    std::optional<double> next;
+    while (true) {
+        if (!pending_.empty() && !pending_.front().submitted) {
+            pending_.front().submitted = true;
+            pending_.front().droppedBefore = typer_.charactersDropped();
+            typer_.submit(pending_.front().job);
+        }
+        next = typer_.runDue();
+        if (pending_.empty() || !pending_.front().submitted || !typer_.idle()) break;
+        // The front job is typed: report it on a later turn.
+        Pending finished = std::move(pending_.front());
+        pending_.pop_front();
+        platform::EditResult result;
+        if (typer_.charactersDropped() > finished.droppedBefore) {
+            result.outcome = platform::EditOutcome::failed;
+            result.detail = "no spare keycode to type with";
+        }
+        loop_.post([done = std::move(finished.done), result] {
+            if (done) done(result);
+        });
+    }
+    if (afterTyping_) afterTyping_();
+    if (next) schedule(*next);
+}
+
+void X11TextOutput::schedule(double at) {
+    const double delay = std::max(0.0, at - steadySeconds());
+    std::weak_ptr<bool> alive = alive_;
+    timer_ = loop_.after(delay, [this, alive] {
+        if (auto live = alive.lock(); live && *live) run();
+    });
+}
+
+}  // namespace tolva::x11
