@@ -42,7 +42,7 @@ protected:
     }
     void startFcitx5() {
         if (fcitx5().running()) return;
-        fcitx5() = session()->launch({"fcitx5", "--disable=all", "--enable=dbus,keyboard,chewing,xim"}, "fcitx5");
+        fcitx5() = session()->launch({"fcitx5", "--disable=all", "--enable=dbus,xcb,keyboard,chewing,xim"}, "fcitx5");
         ASSERT_TRUE(e2e::pollUntil([&] { return bus_->nameHasOwner(Fcitx5Framework::kService); }, 60.0));
     }
     std::unique_ptr<DbusConnection> bus_;
@@ -58,8 +58,10 @@ TEST_F(Fcitx5FrameworkTest, ListsTheEnabledMethodsAndSelectsOneInTheFocusedClien
     startFcitx5();
     auto framework = Fcitx5Framework::connect(*bus_);
     ASSERT_NE(framework, nullptr);
-    const auto methods = framework->enabled();
-    ASSERT_EQ(methods.size(), 2u);
+    // fcitx5 owns its name on the bus a moment before it has read its input-method groups.
+    std::vector<FrameworkMethod> methods;
+    e2e::pollUntil([&] { return (methods = framework->enabled()).size() == 2; }, 30.0);
+    ASSERT_EQ(methods.size(), 2u) << bus_->lastError();
     EXPECT_EQ(methods[0].identifier, "keyboard-us");
     EXPECT_TRUE(methods[0].plainLayout);
     EXPECT_EQ(methods[1].identifier, "chewing");
