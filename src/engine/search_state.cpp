@@ -54,12 +54,35 @@ std::string TextPool::text(TextId id) const {
     return out;
 }
 
+TextOrder::Node TextPool::place(TextId id) const {
+    if (placed_.size() < pieces_.size()) placed_.resize(pieces_.size(), 0);
+    unplaced_.clear();
+    TextId at = id;
+    while (at != empty_text && placed_[at] == 0) {
+        unplaced_.push_back(at);
+        at = pieces_[at].parent;
+    }
+    TextOrder::Node node = at == empty_text ? TextOrder::empty_text : placed_[at] - 1;
+    for (auto piece = unplaced_.rbegin(); piece != unplaced_.rend(); ++piece) {
+        node = order_.descend(node, std::string_view(pieces_[*piece].data, pieces_[*piece].size));
+        placed_[*piece] = node + 1;
+    }
+    return node;
+}
+
 int TextPool::compare(TextId a, std::string_view a_piece, TextId b, std::string_view b_piece) const {
     // Texts share everything up to their nearest common piece; only what
     // follows it needs comparing. A parent is always older than its children.
+    // Near ties usually part a few pieces back; when the common piece is
+    // further away, the byte order of the placed texts answers instead.
     left_.assign(1, a_piece);
     right_.assign(1, b_piece);
+    const TextId a_text = a;
+    const TextId b_text = b;
     while (a != b) {
+        if (left_.size() + right_.size() > short_walk) {
+            return order_.compare(order_.descend(place(a_text), a_piece), order_.descend(place(b_text), b_piece));
+        }
         if (a > b) {
             left_.emplace_back(pieces_[a].data, pieces_[a].size);
             a = pieces_[a].parent;
@@ -145,7 +168,11 @@ void PositionMap::clear() {
     floor_ = -std::numeric_limits<double>::infinity();
 }
 
-void TextPool::clear() { pieces_.resize(1); }
+void TextPool::clear() {
+    pieces_.resize(1);
+    order_.clear();
+    placed_.clear();
+}
 
 void SearchState::start(const Engine& engine, std::span<const char32_t> chars) {
     engine_ = &engine;

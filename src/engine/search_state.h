@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/search_context.h"
+#include "engine/text_order.h"
 #include "engine/trie.h"
 
 // The state table of one conversion search: for every position of the run,
@@ -45,7 +46,17 @@ private:
         std::uint32_t size;
         const char* data;
     };
+    // Pieces a comparison walks back before it asks `order_`.
+    static constexpr std::size_t short_walk = 32;
+    // The node of a text in `order_`, placing it and its unplaced ancestors.
+    TextOrder::Node place(TextId id) const;
+
     std::vector<Piece> pieces_;
+    // Texts that took part in a comparison, in byte order; each piece is
+    // placed once, so comparing costs no more as texts grow longer.
+    mutable TextOrder order_;
+    mutable std::vector<TextOrder::Node> placed_;  // by piece: its node + 1, or 0 before placing
+    mutable std::vector<TextId> unplaced_;         // scratch for place
     // Scratch for compare: the pieces after the common ancestor, last first.
     mutable std::vector<std::string_view> left_;
     mutable std::vector<std::string_view> right_;
