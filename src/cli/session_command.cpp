@@ -66,9 +66,11 @@ text typed in their place and original the text the edit removes. With
 Quoted texts escape \ and " with a backslash, and line feed, carriage return
 and tab as \n, \r, \t; other control characters are written \xHH.
 
-A line that is not valid UTF-8 or not a statement above gets a message on
-standard error naming the line, and an empty output line; the rest of the
-script still runs, and the exit status is then 1.
+A line that is not valid UTF-8, holds a NUL character, is longer than 1048576
+bytes or is not a statement above gets a message on standard error naming the
+line, and an empty output line; the rest of the script still runs, and the
+exit status is then 1. So does a wait that would move the clock beyond the
+largest time.
 
 Example:
   $ printf 'type su3cl3\nspace\nspace\nundo\n' | tolva session
@@ -175,6 +177,8 @@ public:
             if (word == "pause") settings_.pauseSeconds = *seconds;
             if (word == "wait") {
                 if (*seconds < 0) return "wait needs a number of seconds that is not negative";
+                // Each argument is finite, but their sum may not be.
+                if (!std::isfinite(now_ + *seconds)) return "wait moves the clock beyond the largest time";
                 now_ += *seconds;
             }
             return std::nullopt;
@@ -257,19 +261,25 @@ int run_session(CommandArgs args) {
     ScriptRunner runner(*engine, options->show_state, std::cout);
     int status = 0;
     std::size_t number = 0;
-    while (const std::optional<std::string> line = read_line(in)) {
+    while (const std::optional<BoundedLine> line = read_bounded_line(in)) {
         ++number;
         std::optional<std::string> error;
-        if (!is_valid_utf8(*line)) {
+        if (line->too_long) {
+            error = "longer than " + std::to_string(kMaxLineBytes) + " bytes";
+        } else if (!is_valid_utf8(line->text)) {
             error = "not valid UTF-8";
+        } else if (line->text.find('\0') != std::string::npos) {
+            // The session would see the text only up to the NUL.
+            error = "holds a NUL character";
         } else {
-            error = runner.run_line(number, *line);
+            error = runner.run_line(number, line->text);
         }
         if (error) {
             std::cerr << "tolva session: line " << number << ": " << *error << "; printed an empty line\n";
             std::cout << '\n';
             status = 1;
         }
+        std::cout.flush();
     }
     std::cout.flush();
     return status;

@@ -75,12 +75,17 @@ TEST(SessionCommand, BadLinesAreReportedAndTheRestStillRuns) {
                               "wait soon\n"
                               "text \xff\n"
                               "auto maybe\n"
-                              "space now\n"
+                              "space now\n" +
+                              std::string("text c\0d\n", 9) +  // the session would see only "c"
+                              "wait 1e308\n"
+                              "wait 1e308\n"  // each is finite, the clock would not be
                               "text b\n");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(lines_of(run.out), (Lines{"1 text pass buffer=\"a\" undo=no", "", "", "", "", "",
-                                        "7 text pass buffer=\"ab\" undo=no"}));
-    for (const char* line : {"line 2", "line 3", "line 4", "line 5", "line 6"}) {
+    EXPECT_EQ(lines_of(run.out), (Lines{"1 text pass buffer=\"a\" undo=no", "", "", "", "", "", "", "",
+                                        "10 text pass buffer=\"ab\" undo=no"}));
+    EXPECT_NE(run.err.find("line 7: holds a NUL character"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("line 8"), std::string::npos) << run.err;
+    for (const char* line : {"line 2", "line 3", "line 4", "line 5", "line 6", "line 9"}) {
         EXPECT_NE(run.err.find(line), std::string::npos) << line << " in " << run.err;
     }
 }
