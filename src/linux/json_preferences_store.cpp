@@ -39,9 +39,10 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// Through a link, the target's identity: an edit of the target is a change too.
 FileIdentity identityOf(const std::string& path) {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return {};
+    if (::stat(path.c_str(), &info) != 0 && ::lstat(path.c_str(), &info) != 0) return {};
     return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
 }
 
@@ -96,6 +97,42 @@ std::optional<json> toJson(const PreferenceValue& value) {
     return items;
 }
 
+// Parses the settings text; a value nested deeper than kMaxDepth is not built (the conversions
+// and copies of a document recurse once per level) and makes the whole text unusable.
+struct ParsedSettings {
+    json document;
+    bool tooDeep = false;
+};
+
+ParsedSettings parseSettings(const std::string& text) {
+    ParsedSettings parsed;
+    const json::parser_callback_t limitDepth = [&](int depth, json::parse_event_t event, json&) {
+        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+            depth >= JsonPreferencesStore::kMaxDepth) {
+            parsed.tooDeep = true;
+            return false;
+        }
+        return true;
+    };
+    parsed.document = json::parse(text, limitDepth, false);
+    return parsed;
+}
+
+// One line per key, each value compact: short whatever the values hold, and easy to edit.
+std::string settingsText(const json& document) {
+    std::string text = "{";
+    bool first = true;
+    for (const auto& [key, value] : document.items()) {
+        text += first ? "\n  " : ",\n  ";
+        first = false;
+        text += json(key).dump();
+        text += ": ";
+        text += value.dump();
+    }
+    text += first ? "}\n" : "\n}\n";
+    return text;
+}
+
 std::string getEnvironment(const char* name) {
     const char* value = std::getenv(name);
     return value == nullptr ? std::string() : std::string(value);
@@ -127,7 +164,7 @@ struct JsonPreferencesStore::State {
     std::string path;
     std::string folder;
     std::ostream* diagnostics;
-    PosixPrivateFiles files{PosixPrivateFiles::Options{true}};
+    PosixPrivateFiles files{PosixPrivateFiles::Options{true, true, kMaxFileBytes}};
 
     mutable std::mutex mutex;
     bool loaded = false;
@@ -156,13 +193,16 @@ struct JsonPreferencesStore::State {
         auto read = files.read(path);
         if (read.status == PrivateFileStatus::missing) return;
         if (read.status == PrivateFileStatus::ok) {
-            json parsed = json::parse(read.contents, nullptr, false);
-            if (parsed.is_object()) {
-                document = std::move(parsed);
+            ParsedSettings parsed = parseSettings(read.contents);
+            if (parsed.tooDeep) {
+                unusableReason = "it is nested deeper than " + std::to_string(kMaxDepth) + " levels";
+            } else if (parsed.document.is_object()) {
+                document = std::move(parsed.document);
                 return;
+            } else {
+                unusableReason = parsed.document.is_discarded() ? "it is not valid JSON"
+                                                                : "it does not hold a JSON object";
             }
-            unusableReason =
-                parsed.is_discarded() ? "it is not valid JSON" : "it does not hold a JSON object";
         } else {
             refused = read.status == PrivateFileStatus::refused;
             unusableReason = read.reason;
@@ -185,7 +225,8 @@ struct JsonPreferencesStore::State {
         const std::string base = path + ".corrupt-" + localStamp();
         for (int attempt = 0; attempt < 100; ++attempt) {
             const std::string copy = attempt == 0 ? base : base + "-" + std::to_string(attempt);
-            if (::link(path.c_str(), copy.c_str()) == 0) {
+            // Through a link, the copy is of the target.
+            if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, copy.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 report("kept a copy of the unusable settings file as " + copy);
                 return true;
             }
@@ -241,9 +282,14 @@ struct JsonPreferencesStore::State {
         if (!change(updated)) return false;
         std::string text;
         try {
-            text = updated.dump(2) + "\n";
+            text = settingsText(updated);
         } catch (const json::exception&) {
             lastError = "cannot write the settings: a text is not valid UTF-8";
+            return false;
+        }
+        if (text.size() > kMaxFileBytes) {
+            lastError = "cannot write the settings: they would be larger than " + std::to_string(kMaxFileBytes) +
+                        " bytes";
             return false;
         }
         auto replaced = files.replace(path, text);

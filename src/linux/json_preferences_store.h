@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -20,11 +21,20 @@ namespace tolva::linux_host {
 // (mode 0600, flushed to disk). A file that cannot be read or is not a JSON object reads as empty
 // (all defaults); before the first write replaces it, a copy is kept beside it
 // (settings.json.corrupt-YYYYMMDD-HHMMSS), and both facts are reported once on the diagnostics
-// stream. If no copy can be made, the write fails and the file stays as it is.
+// stream. If no copy can be made, the write fails and the file stays as it is. A file larger than
+// kMaxFileBytes or nested deeper than kMaxDepth counts as unusable in the same way, so that no
+// file can make reading slow or exhaust the stack; a change that would make the file too large is
+// refused. The file is written with one line per key and each value compact.
+//
+// In a folder of the user's own (not writable by other users), the file may be a symbolic link to
+// a file of the user's, as dotfile managers make it: it is read through the link, and a write
+// replaces the target atomically, so the link stays a link. Elsewhere a link is never followed.
 class JsonPreferencesStore final : public platform::PreferencesStore {
 public:
     static constexpr std::string_view kFolderName = "tolva";
     static constexpr std::string_view kFileName = "settings.json";
+    static constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
+    static constexpr int kMaxDepth = 64;  // the settings themselves need 2
 
     // The settings file of the current user: $XDG_CONFIG_HOME/tolva/settings.json when that variable
     // holds an absolute path, else $HOME/.config/tolva/settings.json (the home folder from the user

@@ -76,20 +76,39 @@ void syncFolder(const std::string& folder) {
     if (fd.valid()) ::fsync(fd.get());
 }
 
-// Opens without following a link in the last component; O_NONBLOCK keeps a planted FIFO from
-// blocking the open.
-int openNoFollow(const std::string& path, int flags) {
+// Opens without following a link in the last component unless `follow`; O_NONBLOCK keeps a
+// planted FIFO from blocking the open.
+int openNoFollow(const std::string& path, int flags, bool follow = false) {
     int fd;
     do {
-        fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kPrivateMode);
+        fd = ::open(path.c_str(), flags | (follow ? 0 : O_NOFOLLOW) | O_NONBLOCK | O_CLOEXEC, kPrivateMode);
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+// A folder of the user's that no other user can write to: links in it are the user's own doing.
+// A group that may write counts only when it is the user's own group.
+bool isOwnFolder(const std::string& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    if (info.st_uid != ::geteuid() || (info.st_mode & S_IWOTH) != 0) return false;
+    return (info.st_mode & S_IWGRP) == 0 || info.st_gid == ::getegid();
+}
+
+// The file a link leads to, all links resolved; nothing (errno set) when it leads nowhere.
+std::optional<std::string> resolvedLinkTarget(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return std::nullopt;
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
 }
 
 }  // namespace
 
 platform::PrivateFileRead PosixPrivateFiles::read(const std::string& path) {
-    FileDescriptor fd(openNoFollow(path, O_RDONLY));
+    const bool relaxed = options_.followLinksInOwnFolder && isOwnFolder(splitPath(path).first);
+    FileDescriptor fd(openNoFollow(path, O_RDONLY, relaxed));
     if (!fd.valid()) {
         const int error = errno;
         if (error == ENOENT) return {PrivateFileStatus::missing, {}, {}};
@@ -98,8 +117,22 @@ platform::PrivateFileRead PosixPrivateFiles::read(const std::string& path) {
     }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) return {PrivateFileStatus::failed, {}, describeErrno(path, errno)};
-    if (auto why = refusal(info, true)) return {PrivateFileStatus::refused, {}, describe(path, *why)};
+    if (auto why = refusal(info, !relaxed)) return {PrivateFileStatus::refused, {}, describe(path, *why)};
+    // In an own folder the link's target must be in one too.
+    if (relaxed && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        const auto target = resolvedLinkTarget(path);
+        if (!target) return {PrivateFileStatus::failed, {}, describeErrno(path, errno)};
+        if (!isOwnFolder(splitPath(*target).first)) {
+            return {PrivateFileStatus::refused, {}, describe(path, "is a symbolic link into a folder others can write to")};
+        }
+    }
 
+    const std::uint64_t limit = options_.maxReadBytes;
+    const auto tooLarge = [&] {
+        return platform::PrivateFileRead{PrivateFileStatus::failed, {},
+                                         describe(path, "is larger than " + std::to_string(limit) + " bytes")};
+    };
+    if (limit != 0 && static_cast<std::uint64_t>(info.st_size) > limit) return tooLarge();
     std::string contents;
     std::vector<char> chunk(64 * 1024);
     for (;;) {
@@ -110,6 +143,8 @@ platform::PrivateFileRead PosixPrivateFiles::read(const std::string& path) {
         }
         if (got == 0) break;
         contents.append(chunk.data(), static_cast<std::size_t>(got));
+        // The file may have grown since it was measured.
+        if (limit != 0 && contents.size() > limit) return tooLarge();
     }
     return {PrivateFileStatus::ok, std::move(contents), {}};
 }
@@ -136,16 +171,30 @@ platform::PrivateFileAppend PosixPrivateFiles::append(const std::string& path, s
 }
 
 platform::PrivateFileReplace PosixPrivateFiles::replace(const std::string& path, std::string_view data) {
-    // Whatever sits at the path now must be a plain file of ours (or nothing). The rename below
-    // replaces the entry itself, so a second name of the old file elsewhere does not matter.
+    // Whatever sits at the path now must be a plain file of ours (or nothing), or, where links are
+    // followed, a link to one: then the target is replaced. The rename below replaces the entry
+    // itself, so a second name of the old file elsewhere does not matter.
+    std::string target = path;
     struct stat existing {};
     if (::lstat(path.c_str(), &existing) == 0) {
+        if (S_ISLNK(existing.st_mode) && options_.followLinksInOwnFolder && isOwnFolder(splitPath(path).first)) {
+            const auto resolved = resolvedLinkTarget(path);
+            if (!resolved) {
+                if (errno == ENOENT) return {PrivateFileStatus::refused, describe(path, "is a symbolic link to nothing")};
+                return {PrivateFileStatus::failed, describeErrno(path, errno)};
+            }
+            if (!isOwnFolder(splitPath(*resolved).first)) {
+                return {PrivateFileStatus::refused, describe(path, "is a symbolic link into a folder others can write to")};
+            }
+            target = *resolved;
+            if (::lstat(target.c_str(), &existing) != 0) return {PrivateFileStatus::failed, describeErrno(target, errno)};
+        }
         if (auto why = refusal(existing, false)) return {PrivateFileStatus::refused, describe(path, *why)};
     } else if (errno != ENOENT) {
         return {PrivateFileStatus::failed, describeErrno(path, errno)};
     }
 
-    const auto [folder, name] = splitPath(path);
+    const auto [folder, name] = splitPath(target);
     std::string temporary = folder + "/." + name + ".XXXXXX";
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd.valid()) return {PrivateFileStatus::failed, describeErrno(path, errno)};
@@ -158,7 +207,7 @@ platform::PrivateFileReplace PosixPrivateFiles::replace(const std::string& path,
     if (!writeAll(fd.get(), data)) return fail(errno);
     if (options_.syncReplacements && ::fsync(fd.get()) != 0) return fail(errno);
     if (!fd.close()) return fail(errno);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(errno);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
     if (options_.syncReplacements) syncFolder(folder);
     return {PrivateFileStatus::ok, {}};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,14 @@ public:
         // Flush the temporary file and the folder to disk around a replacement (for files that must
         // survive a crash, such as the settings; the diagnostic files do without).
         bool syncReplacements = false;
+        // In a folder of the user's own that no other user can write to (a configuration folder),
+        // a symbolic link to a plain file of the user's, in such a folder too, is followed (as
+        // dotfile managers make them), and a file with several names is read. A replacement then
+        // writes through to the link's target, so the link stays a link. Links in other folders,
+        // such as /tmp, are refused as always.
+        bool followLinksInOwnFolder = false;
+        // Larger files are not read (0: no limit).
+        std::uint64_t maxReadBytes = 0;
     };
 
     PosixPrivateFiles() = default;

@@ -236,20 +236,120 @@ TEST_F(JsonPreferencesStoreTest, NonObjectFileIsUnusableToo) {
     EXPECT_EQ(entriesOf(folder.file("config/tolva")), std::vector<std::string>{"settings.json"});
 }
 
-TEST_F(JsonPreferencesStoreTest, SymbolicLinkInPlaceOfTheFileIsNeitherReadNorReplaced) {
+TEST_F(JsonPreferencesStoreTest, LinksAreFollowedOnlyWithinFoldersOfTheUsersOwn) {
+    // Each case: where the settings file's folder is, where the link leads, and whether the
+    // settings are read and written through it.
+    struct Case {
+        const char* name;
+        bool sharedLinkFolder;    // the link sits in a folder anybody may write to (like /tmp)
+        bool sharedTargetFolder;  // the target sits in one
+        bool followed;
+    };
+    const Case cases[] = {
+        {"dotfile link in the configuration folder", false, false, true},
+        {"link in a shared folder", true, false, false},
+        {"link from the configuration folder into a shared folder", false, true, false},
+    };
+    for (const Case& c : cases) {
+        TempFolder root;
+        const std::string linkFolder = root.file("config");
+        const std::string targetFolder = root.file("dotfiles");
+        std::filesystem::create_directories(linkFolder);
+        std::filesystem::create_directories(targetFolder);
+        if (c.sharedLinkFolder) ::chmod(linkFolder.c_str(), 01777);
+        if (c.sharedTargetFolder) ::chmod(targetFolder.c_str(), 01777);
+        const std::string target = targetFolder + "/settings.json";
+        const std::string link = linkFolder + "/settings.json";
+        writeText(target, R"({"tolva.autoConvert": false})");
+        ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+
+        std::ostringstream messages;
+        JsonPreferencesStore store(link, &messages);
+        SettingsStore settings(store);
+        EXPECT_EQ(settings.autoConvert(), !c.followed) << c.name;  // read through the link, or defaults
+        EXPECT_EQ(store.setBool("tolva.pauseOnIdle", true), c.followed) << c.name;
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.name;
+        if (c.followed) {
+            EXPECT_EQ(readText(target), "{\n  \"tolva.autoConvert\": false,\n  \"tolva.pauseOnIdle\": true\n}\n");
+            EXPECT_EQ(entriesOf(targetFolder), std::vector<std::string>{"settings.json"}) << c.name;
+            EXPECT_EQ(messages.str(), "") << c.name;
+            // An edit of the target is seen through the link.
+            writeText(target, R"({"tolva.autoConvert": true})");
+            EXPECT_TRUE(settings.autoConvert()) << c.name;
+        } else {
+            EXPECT_EQ(readText(target), R"({"tolva.autoConvert": false})") << c.name;
+            EXPECT_NE(messages.str().find("symbolic link"), std::string::npos) << c.name << messages.str();
+            EXPECT_NE(store.lastError().find("symbolic link"), std::string::npos) << c.name;
+        }
+    }
+}
+
+TEST_F(JsonPreferencesStoreTest, FileWithASecondNameIsReadInTheUsersOwnFolder) {
     std::filesystem::create_directories(folder.file("config/tolva"));
-    const std::string target = folder.file("elsewhere.json");
-    writeText(target, R"({"tolva.autoConvert": false})");
-    ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+    writeText(path, R"({"tolva.autoConvert": false})");
+    ASSERT_EQ(::link(path.c_str(), folder.file("backup.json").c_str()), 0);
     JsonPreferencesStore store(path, &diagnostics);
-    EXPECT_EQ(store.object("tolva.autoConvert"), std::nullopt);
-    EXPECT_NE(
-        diagnostics.str().find("is a symbolic link); reading the default settings. Changes cannot be saved"),
-        std::string::npos);
-    EXPECT_FALSE(store.setBool("tolva.autoConvert", true));
-    EXPECT_NE(store.lastError().find("symbolic link"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::is_symlink(path));
-    EXPECT_EQ(readText(target), R"({"tolva.autoConvert": false})");
+    EXPECT_EQ(store.object("tolva.autoConvert"), PreferenceValue::boolean(false));
+    EXPECT_TRUE(store.setBool("tolva.autoConvert", true));
+    EXPECT_EQ(diagnostics.str(), "");
+}
+
+TEST_F(JsonPreferencesStoreTest, DeepOrHugeFilesAreUnusableLikeCorruptOnes) {
+    // Nesting that would exhaust the stack of a recursive reader, under a key the program reads
+    // or anywhere; a file too large to read quickly; and the deepest nesting still taken.
+    const auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* reason;  // empty: the file is usable
+    };
+    const Case cases[] = {
+        {"40000 levels under a read key", "{\"tolva.excludedBundleIDs\": " + nested(40000) + "}",
+         "nested deeper than 64 levels"},
+        {"70000 levels under another key", "{\"other\": " + nested(70000) + ", \"tolva.autoConvert\": false}",
+         "nested deeper than 64 levels"},
+        {"over 1 MiB", "{\"tolva.autoConvert\": false, \"pad\": \"" + std::string(1 << 20, 'x') + "\"}",
+         "larger than 1048576 bytes"},
+        {"64 levels", "{\"tolva.autoConvert\": false, \"other\": " + nested(63) + "}", ""},
+    };
+    for (const Case& c : cases) {
+        TempFolder root;
+        const std::string file = root.file("settings.json");
+        writeText(file, c.text);
+        std::ostringstream messages;
+        JsonPreferencesStore store(file, &messages);
+        SettingsStore settings(store);
+        const bool usable = std::string(c.reason).empty();
+        EXPECT_EQ(settings.autoConvert(), !usable) << c.name;
+        EXPECT_EQ(store.stringArray("tolva.excludedBundleIDs"), std::nullopt) << c.name;
+        if (usable) {
+            EXPECT_EQ(messages.str(), "") << c.name;
+            continue;
+        }
+        EXPECT_NE(messages.str().find(c.reason), std::string::npos) << c.name << ": " << messages.str();
+        // A change keeps a copy of the file and writes a small new one.
+        EXPECT_TRUE(store.setBool("tolva.pauseOnIdle", true)) << c.name << store.lastError();
+        EXPECT_EQ(readText(file), "{\n  \"tolva.pauseOnIdle\": true\n}\n") << c.name;
+        const auto names = entriesOf(root.path());
+        ASSERT_EQ(names.size(), 2u) << c.name;
+        EXPECT_EQ(readText(root.file(names[1])), c.text) << c.name;
+    }
+}
+
+TEST_F(JsonPreferencesStoreTest, WrittenFileStaysCompactAndWithinTheLimit) {
+    // Values of other kinds are kept as they are, one line per key, without indentation.
+    std::filesystem::create_directories(folder.file("config/tolva"));
+    const std::string nested = std::string(60, '[') + std::string(60, ']');
+    writeText(path, "{\"other\": " + nested + "}");
+    JsonPreferencesStore store(path, &diagnostics);
+    EXPECT_TRUE(store.setStringArray("tolva.excludedBundleIDs", {"a", "b"}));
+    EXPECT_EQ(readText(path), "{\n  \"other\": " + nested + ",\n  \"tolva.excludedBundleIDs\": [\"a\",\"b\"]\n}\n");
+
+    // A change that would make the file too large to read back is refused.
+    const std::vector<std::string> many(70000, "org.example.application");
+    EXPECT_FALSE(store.setStringArray("tolva.excludedBundleIDs", many));
+    EXPECT_NE(store.lastError().find("larger than 1048576 bytes"), std::string::npos) << store.lastError();
+    EXPECT_EQ(store.stringArray("tolva.excludedBundleIDs"), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(JsonPreferencesStoreTest, FailedWritesSayWhyAndChangeNothing) {
