@@ -189,6 +189,7 @@ EngineOrError build(std::string_view lexicon_text, std::string_view detector_jso
             tables = table_builder.finish();
         });
     LexiconHeader& header = reader.header;
+    if (!header.error.empty()) return std::move(header.error);
     if (header.total < 1 || entry_count == 0) return std::string(missing_entries);
 
     engine.log_total = std::log(static_cast<double>(header.total));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -76,13 +77,33 @@ struct Fields {
     }
 };
 
+// The first out-of-range value is the one reported.
+void refuse_param(LexiconHeader& header, std::string_view name, std::string_view value, std::string_view range) {
+    if (!header.error.empty()) return;
+    header.error = "lexicon.txt: PARAM " + std::string(name) + " " + std::string(value) + " is outside " +
+                   std::string(range);
+}
+
+void set_weight(LexiconHeader& header, double& weight, std::string_view name, std::string_view value) {
+    const auto parsed = parse_double(value);
+    if (!parsed) return;
+    if (std::abs(*parsed) > max_weight) return refuse_param(header, name, value, "-1000 to 1000");
+    weight = *parsed;
+}
+
 void set_param(LexiconHeader& header, std::string_view name, std::string_view value) {
     if (name == "beta") {
-        if (const auto parsed = parse_double(value)) header.beta = *parsed;
+        set_weight(header, header.beta, name, value);
     } else if (name == "pattern") {
-        if (const auto parsed = parse_double(value)) header.pattern = *parsed;
+        set_weight(header, header.pattern, name, value);
     } else if (name == "beam") {
-        if (const auto parsed = parse_size(value)) header.beam = *parsed;
+        std::string_view digits = value;
+        if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+        if (digits.empty() || !std::all_of(digits.begin(), digits.end(), is_digit)) return;  // unparsable
+        // A number too large for the type is out of range too.
+        const auto parsed = parse_size(value);
+        if (!parsed || *parsed > max_beam) return refuse_param(header, name, value, "0 to " + std::to_string(max_beam));
+        header.beam = *parsed;
     }
 }
 

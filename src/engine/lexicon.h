@@ -36,12 +36,19 @@ private:
     StringMap<std::int64_t> weights_;  // key: a TAB b (fields never hold a TAB)
 };
 
+// The ranges a PARAM value must fall in: beyond them a lexicon is refused
+// rather than searched with, say, a beam that asks for terabytes.
+inline constexpr std::size_t max_beam = 4096;
+inline constexpr double max_weight = 1000.0;  // |beta| and |pattern|
+
 struct LexiconHeader {
     double beta = 1.7;
     double pattern = 1.05;
     std::size_t beam = 48;
     std::int64_t total = 0;
     PatternTable patterns;
+    // Why the lexicon cannot be used (a PARAM value out of range); empty when it can.
+    std::string error;
 };
 
 struct LexiconText {

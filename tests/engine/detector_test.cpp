@@ -182,6 +182,18 @@ TEST(Detector, FileAcceptance) {
     EXPECT_EQ(negative.z.uni_total, -1);
 }
 
+TEST(Detector, DeepNestingNeitherRecursesNorIsKept) {
+    // The reader streams: 200,000 levels under an unknown key are skipped in
+    // constant stack, and nesting where a table belongs fails at its first level.
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    const std::string rest = R"("order":4,"backoff":0.4,"bias":3,"z_uni_total":1,"e_uni_total":2,)";
+    const std::string maps = R"("z":{},"e":{},"ctx_z":{},"ctx_e":{})";
+    EXPECT_TRUE(std::holds_alternative<Detector>(Detector::parse("{\"k\":" + deep + "," + rest + maps + "}")));
+    const auto in_table = Detector::parse("{" + rest + R"("z":{"a":)" + deep + R"(},"e":{},"ctx_z":{},"ctx_e":{}})");
+    ASSERT_TRUE(std::holds_alternative<std::string>(in_table));
+    EXPECT_NE(std::get<std::string>(in_table).find("\"a\""), std::string::npos) << std::get<std::string>(in_table);
+}
+
 TEST(Detector, FileRejection) {
     const std::string numbers = R"("order":4,"backoff":0.4,"bias":3,"z_uni_total":1,"e_uni_total":2,)";
     const std::string maps = R"("z":{},"e":{},"ctx_z":{},"ctx_e":{})";

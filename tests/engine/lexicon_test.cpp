@@ -173,6 +173,36 @@ TEST(Lexicon, MissingEntriesFailConstruction) {
     EXPECT_NE(engine_of(Engine::from_sources("TOTAL\tx\nTOTAL\t5\nENTRIES\n中\t5j/\t1\t0\n", detector)), nullptr);
 }
 
+TEST(Lexicon, AbsurdParametersFailConstruction) {
+    // Values a search would try to allocate for, or that swamp every score.
+    const std::string detector = fixture::flat_detector();
+    const struct {
+        const char* param;
+        const char* error;  // nullptr: accepted
+    } cases[] = {
+        {"beam\t1000000000000", "lexicon.txt: PARAM beam 1000000000000 is outside 0 to 4096"},
+        {"beam\t18446744073709551615", "lexicon.txt: PARAM beam 18446744073709551615 is outside 0 to 4096"},
+        {"beam\t99999999999999999999999", "lexicon.txt: PARAM beam 99999999999999999999999 is outside 0 to 4096"},
+        {"beam\t4097", "lexicon.txt: PARAM beam 4097 is outside 0 to 4096"},
+        {"beta\t1e300", "lexicon.txt: PARAM beta 1e300 is outside -1000 to 1000"},
+        {"pattern\t-1000.5", "lexicon.txt: PARAM pattern -1000.5 is outside -1000 to 1000"},
+        {"beam\t4096", nullptr},
+        {"beam\t0", nullptr},
+        {"beta\t-1000", nullptr},
+        {"beam\tlots", nullptr},  // unparsable: the default stays
+    };
+    for (const auto& c : cases) {
+        const std::string lexicon = std::string("TOTAL\t5\nPARAM\t") + c.param + "\nENTRIES\n中\t5j/\t1\t0\n";
+        const EngineOrError result = Engine::from_sources(lexicon, detector);
+        if (c.error == nullptr) {
+            EXPECT_NE(engine_of(result), nullptr) << c.param;
+        } else {
+            ASSERT_NE(error_of(result), nullptr) << c.param;
+            EXPECT_EQ(*error_of(result), c.error);
+        }
+    }
+}
+
 TEST(Lexicon, LexiconIsCheckedBeforeTheDetector) {
     const EngineOrError result = Engine::from_sources("TOTAL\t0\nENTRIES\n中\t5j/\t1\t0\n", "not json");
     ASSERT_NE(error_of(result), nullptr);
