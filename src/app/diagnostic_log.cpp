@@ -136,8 +136,8 @@ std::string quoteBuffer(std::string_view buf) {
     const std::string escaped = escapeLineBreaks(buf);
     const std::size_t length = characterCount(escaped);
     if (length <= kQuotedBufferLimit) return "\"" + escaped + "\"";
-    return "\"" + std::string(firstCharacters(escaped, kQuotedBufferLimit)) +
-           "…\"(len=" + std::to_string(length) + ")";
+    return std::string(1, '"').append(firstCharacters(escaped, kQuotedBufferLimit)) + "…\"(len=" +
+           std::to_string(length) + ")";
 }
 
 std::string formatLine(std::string_view stamp, std::string_view kind, std::string_view buf,

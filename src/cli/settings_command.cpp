@@ -138,7 +138,7 @@ std::string jsonText(std::string_view text) {
 
 std::string jsonTextArray(const std::vector<std::string>& texts) {
     std::string array = "[";
-    for (std::size_t i = 0; i < texts.size(); ++i) array += (i > 0 ? "," : "") + jsonText(texts[i]);
+    for (std::size_t i = 0; i < texts.size(); ++i) array.append(i > 0 ? "," : "").append(jsonText(texts[i]));
     return array + "]";
 }
 

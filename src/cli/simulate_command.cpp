@@ -437,7 +437,7 @@ std::optional<Failure> Simulation::print(const ScriptStatement& statement, std::
         if (!count || *count < 0) return Failure{"print log takes a number of lines"};
         std::string line = "log [";
         const auto lines = app::DiagnosticLog::recentLines(static_cast<std::size_t>(*count));
-        for (std::size_t i = 0; i < lines.size(); ++i) line += (i > 0 ? "," : "") + quoteText(lines[i]);
+        for (std::size_t i = 0; i < lines.size(); ++i) line.append(i > 0 ? "," : "").append(quoteText(lines[i]));
         out << line << "]\n";
         return std::nullopt;
     }

@@ -81,7 +81,7 @@ std::optional<Answer> parseAnswer(std::string_view word) {
 
 std::string printedList(std::string_view head, const std::vector<std::string>& items) {
     std::string line = std::string(head) + " [";
-    for (std::size_t i = 0; i < items.size(); ++i) line += (i > 0 ? "," : "") + quoteText(items[i]);
+    for (std::size_t i = 0; i < items.size(); ++i) line.append(i > 0 ? "," : "").append(quoteText(items[i]));
     return line + "]\n";
 }
 

@@ -125,7 +125,7 @@ std::optional<TitleAndValue> titleAndValue(const ScriptStatement& statement) {
 
 std::string list(const std::vector<std::string>& items) {
     std::string text = "[";
-    for (std::size_t i = 0; i < items.size(); ++i) text += (i > 0 ? "," : "") + quoteText(items[i]);
+    for (std::size_t i = 0; i < items.size(); ++i) text.append(i > 0 ? "," : "").append(quoteText(items[i]));
     return text + "]";
 }
 

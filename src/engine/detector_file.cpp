@@ -24,7 +24,7 @@ Field field_of(std::string_view name) {
     return Field::unknown;
 }
 
-std::string in_quotes(std::string_view name) { return "\"" + std::string(name) + "\""; }
+std::string in_quotes(std::string_view name) { return std::string(1, '"').append(name).append(1, '"'); }
 
 // Streams the JSON once. The top level must be an object; the four tables
 // are objects of integers; any value under an unknown key is skipped

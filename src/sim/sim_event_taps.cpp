@@ -133,11 +133,8 @@ std::unique_ptr<platform::EventTap> SimEventTaps::createTap(platform::TapLocatio
     state->callback = std::move(callback);
     state->enabled = true;  // a new tap is enabled; it sees nothing until it is on the main loop
     auto& taps = chain_->taps;
-    if (placement == TapPlacement::head) {
-        taps.insert(taps.begin(), state);
-    } else {
-        taps.push_back(state);
-    }
+    taps.push_back(state);
+    if (placement == TapPlacement::head) std::rotate(taps.begin(), taps.end() - 1, taps.end());
     return std::make_unique<SimTap>(chain_, std::move(state));
 }
 

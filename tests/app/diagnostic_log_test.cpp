@@ -102,7 +102,7 @@ TEST_F(DiagnosticLogTest, RingKeepsTheLastFortyLines) {
     EXPECT_TRUE(DiagnosticLog::recentLines(24).empty());
     useFiles(nullptr, "/nonexistent");
     for (int i = 1; i <= 41; ++i) {
-        DiagnosticLog::record("space", "b" + std::to_string(i), "skip=first-space", "app");
+        DiagnosticLog::record("space", std::string("b").append(std::to_string(i)), "skip=first-space", "app");
     }
 
     const auto all = DiagnosticLog::recentLines(100);
