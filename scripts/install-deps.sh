@@ -32,7 +32,6 @@ case "${1:-}" in
     --tests) packages+=("${tests[@]}") ;;
     --resources)
         packages+=(rime-data-terra-pinyin rime-essay wamerican-huge wbritish-huge fortunes fortunes-min opencc gettext) ;;
-    "") packages+=(libgtest-dev libbenchmark-dev) ;;  # still configured by the default build
 esac
 missing=()
 for p in "${packages[@]}"; do

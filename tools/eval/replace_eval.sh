@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# replace_eval.sh [TOLVA] [EVAL_DIR]: the replacement decision on the development set.
+# replace_eval.sh [TOLVA] [EVAL_DIR]: the replacement decision on the development set
+# (EVAL_DIR: by default as tools/eval/eval_dir.sh finds it).
 #
 # Zhuyin: every run of dev_zh.tsv is typed as a double-space buffer (its keys and one
 # space) and given to `tolva replace`; reports the share of runs converted and the
@@ -9,8 +10,9 @@
 # reports the share of lines changed.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
+source "$repo/tools/eval/eval_dir.sh"
 tolva=$(realpath "${1:-$repo/build/src/cli/tolva}")
-eval_dir=$(realpath "${2:-$repo/../shared/eval}")
+eval_dir=${2:-$(eval_dir_of "$repo")}
 score="$eval_dir/score.py"
 
 work=$(mktemp -d)
