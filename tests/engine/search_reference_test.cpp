@@ -28,6 +28,18 @@ struct Candidate {
 using Key = std::tuple<std::string, std::string, std::string>;  // prev3, prev2, prev1
 using Column = std::map<Key, std::pair<Last3, Candidate>>;
 
+// The words of a trie node in rank order: the one place that reads the trie's word records.
+struct NodeWord {
+    std::string_view text;
+    bool is_symbol = false;
+    double score = 0.0;
+};
+std::vector<NodeWord> words_at(const Engine& engine, NodeIndex node) {
+    std::vector<NodeWord> words;
+    for (const Word& w : engine.nodes.words(node)) words.push_back({engine.nodes.text(w), w.is_symbol, engine.word_score(w)});
+    return words;
+}
+
 void push(Column& column, const Last3& context, Candidate candidate) {
     const auto [at, added] = column.try_emplace({context.prev3, context.prev2, context.prev1}, context, candidate);
     if (added) return;
@@ -43,13 +55,12 @@ std::string reference_search(const Engine& engine, std::string_view text, bool a
     if (n == 0) return "";
     std::vector<Column> columns(n + 1);
     push(columns[0], {}, {"", 0.0});
-    const auto extend = [&](const std::vector<std::pair<Last3, Candidate>>& s, std::size_t to, const Word& w,
+    const auto extend = [&](const std::vector<std::pair<Last3, Candidate>>& s, std::size_t to, const NodeWord& w,
                             double cost) {
-        const std::string_view word = engine.nodes.text(w);
         for (const auto& [ctx, cand] : s) {
-            push(columns[to], Last3::extended(ctx, word),
-                 {cand.text + std::string(word),
-                  cand.score + engine.word_score(w) - cost + pattern_log_bonus(ctx, word, engine.patterns, engine.pattern)});
+            push(columns[to], Last3::extended(ctx, w.text),
+                 {cand.text + std::string(w.text),
+                  cand.score + w.score - cost + pattern_log_bonus(ctx, w.text, engine.patterns, engine.pattern)});
         }
     };
     const auto carry = [&](const std::vector<std::pair<Last3, Candidate>>& s, std::size_t to, bool keep_context,
@@ -80,7 +91,7 @@ std::string reference_search(const Engine& engine, std::string_view text, bool a
             while (f < n && unicode::is_ascii_digit(ch[f])) ++f;
             const NodeIndex end = engine.nodes.find(std::u32string_view(ch).substr(i, f - i));
             const std::u32string after = ch.substr(f, 3);
-            if (f - i >= 3 && (end == no_node || engine.nodes.words(end).empty()) && (after == U"cl4" || after == U"cl6")) {
+            if (f - i >= 3 && (end == no_node || words_at(engine, end).empty()) && (after == U"cl4" || after == U"cl6")) {
                 carry(s, f, true, ch.substr(i, f - i), 0.02 * static_cast<double>(f - i));
                 continue;
             }
@@ -91,7 +102,7 @@ std::string reference_search(const Engine& engine, std::string_view text, bool a
             const char32_t x = ch[r++];
             if (x == U' ') continue;
             if (!is_key(x) || (node = engine.nodes.child(node, x)) == no_node) break;
-            for (const Word& w : engine.nodes.words(node)) {
+            for (const NodeWord& w : words_at(engine, node)) {
                 if (w.is_symbol && !allow_symbols) continue;
                 matched = true;
                 extend(s, r, w, 0.0);
@@ -100,7 +111,7 @@ std::string reference_search(const Engine& engine, std::string_view text, bool a
         if (allow_typos) {
             for (const TypoHit& hit : engine.typo_hits(ch, i)) {
                 int used = 0;
-                for (const Word& w : engine.nodes.words(hit.node)) {
+                for (const NodeWord& w : words_at(engine, hit.node)) {
                     if (w.is_symbol || used == 3) continue;
                     ++used;
                     extend(s, hit.pos, w, hit.cost);
@@ -111,15 +122,14 @@ std::string reference_search(const Engine& engine, std::string_view text, bool a
         if (!matched) carry(s, i + 1, false, std::u32string(1, c), 5.0);
     }
     if (columns[n].empty()) return std::string(text);
-    const Candidate* best = nullptr;
+    Candidate best = columns[n].begin()->second.second;
     for (const auto& [key, entry] : columns[n]) {
         const Candidate& cand = entry.second;
-        if (best == nullptr || cand.score > best->score + 1e-9 ||
-            (std::abs(cand.score - best->score) <= 1e-9 && cand.text < best->text)) {
-            best = &cand;
+        if (cand.score > best.score + 1e-9 || (std::abs(cand.score - best.score) <= 1e-9 && cand.text < best.text)) {
+            best = cand;
         }
     }
-    return best->text;
+    return best.text;
 }
 
 TEST(SearchReference, AgreesOnTheWorkedExamples) {
