@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+#include "app/app_model.h"
+#include "app/observers.h"
+
+namespace tolva::qt {
+
+// Calls `changed` once after the model's properties were written, however many were written in the
+// same turn of the event loop (a refresh writes all of them, four times a second).
+class ModelWatch final : public QObject {
+    Q_OBJECT
+
+public:
+    // The model must outlive the watch.
+    ModelWatch(app::AppModel& model, std::function<void()> changed, QObject* parent = nullptr);
+
+private:
+    void deliver();
+
+    std::function<void()> changed_;
+    bool pending_ = false;
+    app::Subscription subscription_;
+};
+
+}  // namespace tolva::qt
