@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "app/exclusion_editor.h"
-#include "app/observers.h"
+#include "util/observers.h"
 
 class QPlainTextEdit;
 class QPushButton;
@@ -44,7 +44,7 @@ private:
     QPushButton* addFront_;
     QPushButton* save_;
     QPushButton* close_;
-    app::Subscription subscription_;
+    util::Subscription subscription_;
     bool centred_ = false;
 };
 

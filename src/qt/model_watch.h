@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "app/app_model.h"
-#include "app/observers.h"
+#include "util/observers.h"
 
 namespace tolva::qt {
 
@@ -22,7 +22,7 @@ private:
 
     std::function<void()> changed_;
     bool pending_ = false;
-    app::Subscription subscription_;
+    util::Subscription subscription_;
 };
 
 }  // namespace tolva::qt
