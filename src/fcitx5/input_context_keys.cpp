@@ -38,7 +38,7 @@ void InputContextKeys::handle(fcitx::KeyEvent& event) {
     if (field_.inputContext() != inputContext && inputContext->hasFocus()) field_.focusIn(*inputContext);
     if (inputContext->capabilityFlags().testAny(fcitx::CapabilityFlag::PasswordOrSensitive)) return;
 
-    const platform::KeyEvent key = translateKey(event.key(), event.rawKey().code());
+    const platform::KeyEvent key = translateKey(event.rawKey(), event.rawKey().code());
     platform::KeyVerdict verdict;
     bool passAfterEdit;
     {

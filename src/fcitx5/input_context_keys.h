@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "fcitx5/fcitx5_input_methods.h"
 #include "fcitx5/focused_field.h"
+#include "platform/input_method_control.h"
 #include "platform/key_source.h"
 
 namespace tolva::fcitx5 {
@@ -22,7 +22,7 @@ namespace tolva::fcitx5 {
 // keys and committed replacements can reach such a client out of order when typed fast.
 class InputContextKeys final : public platform::KeySource {
 public:
-    InputContextKeys(FocusedField& field, const Fcitx5InputMethods& inputMethods)
+    InputContextKeys(FocusedField& field, const platform::InputMethodControl& inputMethods)
         : field_(field), inputMethods_(inputMethods) {}
 
     // A key event of an input context, from fcitx5.
@@ -43,7 +43,7 @@ public:
 
 private:
     FocusedField& field_;
-    const Fcitx5InputMethods& inputMethods_;
+    const platform::InputMethodControl& inputMethods_;
     platform::KeyListener* listener_ = nullptr;
     // The key the listener is deciding on, while it does.
     std::optional<platform::KeyEvent> current_;
