@@ -266,11 +266,20 @@ class DesktopSession:
 
     def focus(self, window, program):
         """Activates the window and waits until the module reports the client's field focused."""
+        attempts = [0]
+
         def focused():
-            self.xdotool("windowactivate", "--sync", window)
             field = self.handled_field()
-            return field and field.get("focused") == "true" and field.get("program") == program
-        wait_for("the module to watch %s" % program, focused, timeout=30, interval=0.2)
+            if field and field.get("focused") == "true" and field.get("program") == program:
+                return True
+            # A client that connected to fcitx5 after its window got the focus reports the focus
+            # only at the next focus change: minimize and activate it again now and then.
+            attempts[0] += 1
+            if attempts[0] % 10 == 0:
+                self.xdotool("windowminimize", "--sync", window)
+            self.xdotool("windowactivate", "--sync", window)
+            return False
+        wait_for("the module to watch %s" % program, focused, timeout=60, interval=0.2)
 
     def type(self, text, delay_ms):
         self.xdotool("type", "--delay", str(delay_ms), text)
