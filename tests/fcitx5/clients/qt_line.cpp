@@ -1,8 +1,7 @@
-// A Qt6 window with one text field, for the end-to-end tests. It writes the field's text to OUTPUT
-// after every change, and appends the text and a line feed to OUTPUT.activated whenever Return
-// activates the field.  Usage: qt_text OUTPUT [--password]
+// A Qt6 window with a one-line field (QLineEdit), a password field with --password, for the
+// end-to-end tests. It writes the field's text to OUTPUT after every change.
+// Usage: tolva_qt_line OUTPUT [--password]
 #include <QApplication>
-#include <QFile>
 #include <QLineEdit>
 #include <QSaveFile>
 
@@ -12,12 +11,12 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: qt_text OUTPUT [--password]\n");
+        std::fprintf(stderr, "usage: tolva_qt_line OUTPUT [--password]\n");
         return 2;
     }
     const QString outputPath = QString::fromLocal8Bit(argv[1]);
     QLineEdit field;
-    field.setWindowTitle("qt_text");
+    field.setWindowTitle("tolva_qt_line");
     field.resize(500, 60);
     if (argc > 2 && std::strcmp(argv[2], "--password") == 0) field.setEchoMode(QLineEdit::Password);
     const auto save = [&](const QString& text) {
@@ -28,10 +27,6 @@ int main(int argc, char** argv) {
         }
     };
     QObject::connect(&field, &QLineEdit::textChanged, save);
-    QObject::connect(&field, &QLineEdit::returnPressed, [&] {
-        QFile file(outputPath + ".activated");
-        if (file.open(QIODevice::Append)) file.write(field.text().toUtf8() + "\n");
-    });
     field.show();
     save(field.text());
     return application.exec();

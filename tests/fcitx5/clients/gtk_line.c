@@ -1,6 +1,6 @@
-/* A GTK3 window with one text field, for the end-to-end tests.  It writes the field's text to OUTPUT
- * after every change, and appends the text and a line feed to OUTPUT.activated whenever Return
- * activates the field.  Usage: gtk_text OUTPUT [--password]  */
+/* A GTK3 window with a one-line field (GtkEntry), a password field with --password, for the
+ * end-to-end tests.  It writes the field's text to OUTPUT after every change.
+ * Usage: tolva_gtk_line OUTPUT [--password]  */
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <string.h>
@@ -16,26 +16,15 @@ static void save(GtkEditable* editable, gpointer data) {
     g_free(text);
 }
 
-static void activated(GtkEntry* entry, gpointer data) {
-    (void)data;
-    gchar* path = g_strconcat(output_path, ".activated", NULL);
-    FILE* file = fopen(path, "a");
-    if (file) {
-        fprintf(file, "%s\n", gtk_entry_get_text(entry));
-        fclose(file);
-    }
-    g_free(path);
-}
-
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
     if (argc < 2) {
-        fprintf(stderr, "usage: gtk_text OUTPUT [--password]\n");
+        fprintf(stderr, "usage: tolva_gtk_line OUTPUT [--password]\n");
         return 2;
     }
     output_path = argv[1];
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(window), "gtk_text");
+    gtk_window_set_title(GTK_WINDOW(window), "tolva_gtk_line");
     gtk_window_set_default_size(GTK_WINDOW(window), 500, 60);
     GtkWidget* entry = gtk_entry_new();
     if (argc > 2 && strcmp(argv[2], "--password") == 0) {
@@ -43,7 +32,6 @@ int main(int argc, char** argv) {
         gtk_entry_set_input_purpose(GTK_ENTRY(entry), GTK_INPUT_PURPOSE_PASSWORD);
     }
     g_signal_connect(entry, "changed", G_CALLBACK(save), NULL);
-    g_signal_connect(entry, "activate", G_CALLBACK(activated), NULL);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
     gtk_container_add(GTK_CONTAINER(window), entry);
     gtk_widget_show_all(window);
