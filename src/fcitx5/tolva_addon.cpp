@@ -15,7 +15,6 @@
 #include "app/diagnostic_log.h"
 #include "app/settings_store.h"
 #include "facade/engine.h"
-#include "fcitx5/event_loop_clock.h"
 #include "fcitx5/fcitx5_input_methods.h"
 #include "fcitx5/fcitx5_main_loop.h"
 #include "fcitx5/field_text_output.h"
@@ -28,6 +27,7 @@
 #include "linux/handled_field_file.h"
 #include "linux/json_preferences_store.h"
 #include "linux/private_files.h"
+#include "linux/system_clocks.h"
 
 namespace tolva::fcitx5 {
 namespace {
@@ -70,7 +70,7 @@ struct TolvaAddon::State {
 
     fcitx::Instance& instance;
     Fcitx5MainLoop loop;
-    EventLoopClock clock;
+    linux_host::MonotonicUptimeClock clock;  // the clock of fcitx5's timers too
     FocusedField field;
     Fcitx5InputMethods inputMethods;
     InputContextKeys keys;
