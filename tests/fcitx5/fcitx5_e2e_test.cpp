@@ -176,6 +176,25 @@ TEST_F(Fcitx5EndToEnd, PasswordFields) {
     EXPECT_EQ(session_->log(), "");
 }
 
+// The settings file shared with `tolva run`: an idle pause converts; an excluded program (named as
+// fcitx5 names the client) is left alone.
+TEST_F(Fcitx5EndToEnd, IdlePauseAndExcludedProgram) {
+    start(R"({"tolva.switchToChineseIME": false, "tolva.pauseOnIdle": true, "tolva.pauseSeconds": 0.5,
+              "tolva.excludedBundleIDs": ["tolva_qt_text"]})");
+    if (!session_) return;
+    const Client gtk = field(FieldKind::gtkView, "gtk");
+    type("su3cl3", 40);
+    EXPECT_TRUE(gtk.waitForText("你好")) << "idle pause: " << gtk.text();
+    EXPECT_TRUE(pollUntil([&] { return logged("pause buf=\"su3cl3\" ok -> 你好 front=tolva_gtk_text"); }, 10.0))
+        << session_->log();
+
+    const Client qt = field(FieldKind::qtView, "qt");
+    type("su3cl3  ", 40);
+    key({"Return"});
+    EXPECT_TRUE(qt.waitForText("su3cl3  \n")) << "excluded: " << qt.text();
+    EXPECT_TRUE(pollUntil([&] { return logged("skip=blocked front=tolva_qt_text"); }, 10.0)) << session_->log();
+}
+
 // After a conversion the field switches to chewing; while chewing is active the module stands aside;
 // back on the English keyboard it converts again.
 TEST_F(Fcitx5EndToEnd, SwitchesToChewingAndStandsAsideWhileItIsActive) {
