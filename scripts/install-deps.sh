@@ -25,6 +25,8 @@ tests=(libgtest-dev libbenchmark-dev)
 tests+=(xvfb openbox xdotool xterm x11-utils x11-xserver-utils imagemagick dbus dbus-x11 trayer fonts-noto-cjk)
 # Toolkit clients and input-method frameworks the tests type into.
 tests+=(libgtk-3-dev fcitx5 fcitx5-frontend-gtk3 fcitx5-frontend-qt6 fcitx5-chewing)
+# The fcitx5 module's Wayland scenario: a headless compositor and typing through virtual-keyboard.
+tests+=(sway wtype)
 # Analysis and fuzzing.
 tests+=(clang clang-format clang-tidy libclang-rt-14-dev)
 
