@@ -107,11 +107,21 @@ void AppDelegate::startMonitor(std::shared_ptr<const Engine> engine) {
     monitor_ = std::make_unique<EventMonitor>(std::move(engine), settings_, services_.desktop);
     if (platform::InputSourceService* inputSources = services_.inputSources) {
         platform::MainQueue& mainQueue = services_.desktop.mainQueue;
+        // The source current before the last switch, for the way back after an undo.
+        auto before = std::make_shared<std::optional<platform::InputSourceDescriptor>>();
         monitor_->setInputSourceSwitch(
-            [inputSources, &mainQueue](const std::optional<platform::RunningApplication>& restore) {
-                InputSourceSwitcher::switchToChinese(*inputSources, mainQueue, restore);
+            [inputSources, &mainQueue, before](const std::optional<platform::RunningApplication>& restore) {
+                if (auto previous = InputSourceSwitcher::switchToChinese(*inputSources, mainQueue, restore)) {
+                    *before = std::move(previous);
+                }
             });
+        monitor_->setInputSourceReturn(
+            [inputSources, before] { InputSourceSwitcher::returnToPlainLayout(*inputSources, *before); });
     }
+    platform::RunningApplications& running = services_.runningApplications;
+    monitor_->setApplicationActivator([&running](const platform::RunningApplication& application) {
+        return running.activate(application, platform::ActivationOptions::ignoringOtherApps);
+    });
     const auto front = services_.desktop.workspace.frontmostApplication();
     monitor_->noteFrontApp(front ? front->bundleIdentifier : std::nullopt);
     monitor_->ensureRunning();

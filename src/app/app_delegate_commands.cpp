@@ -71,8 +71,12 @@ void AppDelegate::undoNow() {
         model_->showFeedback("目前沒有可還原的轉換", true);
         return;
     }
-    monitor_->undoNow();
+    const bool undone = monitor_->undoNow();
     model_->setCanUndo(monitor_->canUndo());
+    if (!undone) {
+        model_->showFeedback("目前沒有可還原的轉換", true);
+        return;
+    }
     model_->showFeedback("已還原上一筆", false);
 }
 

@@ -20,7 +20,62 @@ EventMonitor::~EventMonitor() { stop(); }
 
 void EventMonitor::noteFrontApp(std::optional<std::string> bundleID) {
     frontBundleID_ = std::move(bundleID);
+    if (frontBundleID_ == kOwnBundleIdentifier) {
+        // Keys typed into this program's windows never reach another
+        // application, so its text and caret stay as they were.
+        noteOwnWindowInFront();
+        refreshCanUndo();
+        return;
+    }
+    const bool backFromOwnWindow = inOwnWindow_ && !clickedInOwnWindow_;
+    inOwnWindow_ = false;
+    clickedInOwnWindow_ = false;
+    if (undoAwaitingSince_) {
+        undoAwaitingSince_.reset();
+        if (convertedApplicationInFront()) {
+            ConvertSettings accepting = currentSettings();
+            accepting.acceptsInput = true;
+            applyUndo(feed(Input::undo(), accepting));
+            return;
+        }
+    }
+    // Straight back from the own window (closed, or left by the keyboard) to
+    // the converted application: nothing has touched its text in between.
+    if (backFromOwnWindow && convertedApplicationInFront()) {
+        refreshCanUndo();
+        return;
+    }
     feed(Input::boundary(), currentSettings());
+}
+
+bool EventMonitor::ownWindowInFront() const { return frontBundleID_ == kOwnBundleIdentifier; }
+
+void EventMonitor::noteOwnWindowInFront() {
+    if (inOwnWindow_) return;
+    inOwnWindow_ = true;
+    clickedInOwnWindow_ = false;
+}
+
+bool EventMonitor::convertedApplicationInFront() const {
+    const auto front = desktop_.workspace.frontmostApplication();
+    if (!undoTarget_ || !front) return !undoTarget_ && !front;
+    return front->processIdentifier == undoTarget_->processIdentifier &&
+           front->bundleIdentifier == undoTarget_->bundleIdentifier;
+}
+
+bool EventMonitor::undoInConvertedApplication() {
+    if (!session_.canUndo() || !undoTarget_ || !activateApplication_ || undoAwaitingSince_) return false;
+    if (!activateApplication_(*undoTarget_)) return false;
+    undoAwaitingSince_ = now();
+    refreshCanUndo();
+    return true;
+}
+
+void EventMonitor::refreshCanUndo() {
+    // Offered only where pressing it does something: in this program's own
+    // window an undo needs the converted application brought back.
+    canUndo_ = session_.canUndo() && !undoAwaitingSince_ &&
+               (!ownWindowInFront() || (undoTarget_ && activateApplication_));
 }
 
 ConvertSettings EventMonitor::currentSettings() {
@@ -76,6 +131,10 @@ void EventMonitor::blockedKeyNotice(std::uint16_t code, double now) {
 
 void EventMonitor::pulse() {
     ensureRunning();
+    if (undoAwaitingSince_ && now() - *undoAwaitingSince_ >= kUndoActivationSeconds) {
+        undoAwaitingSince_.reset();  // the application never came back: the record stays
+        refreshCanUndo();
+    }
     const ConvertSettings settings = currentSettings();
     if (!(settings.pauseSeconds > 0.0 && settings.acceptsInput)) return;
     const std::string buf = session_.buffer();
@@ -91,16 +150,34 @@ void EventMonitor::pulse() {
         lastKeyNote_ = "pause " + reason + " buf=" + buf;
         log("pause", buf, reason);
     }
-    canUndo_ = session_.canUndo();
+    refreshCanUndo();
 }
 
 void EventMonitor::convertNow() { apply(feed(Input::manualConvert(), currentSettings())); }
 
-void EventMonitor::undoNow() { apply(feed(Input::undo(), currentSettings())); }
+bool EventMonitor::undoNow() {
+    if (undoAwaitingSince_) return false;  // one is on its way already
+    const ConvertSettings settings = currentSettings();
+    if (ownWindowInFront()) return undoInConvertedApplication();
+    if (session_.canUndo() && !convertedApplicationInFront()) {
+        // Another application came to the front before its notice: the undo
+        // would type there.
+        feed(Input::boundary(), settings);
+        return false;
+    }
+    const InputResult result = feed(Input::undo(), settings);
+    applyUndo(result);
+    return result.replacement.has_value();
+}
 
 InputResult EventMonitor::feed(const Input& input, const ConvertSettings& settings) {
+    if (!settings.acceptsInput && ownWindowInFront()) {
+        noteOwnWindowInFront();
+        refreshCanUndo();
+        return {};
+    }
     InputResult result = session_.handle(input, now(), settings, *engine_);
-    canUndo_ = session_.canUndo();
+    refreshCanUndo();
     return result;
 }
 

@@ -29,6 +29,14 @@ public:
     // Switches the desktop to a Chinese input source after a conversion; given
     // the application that was in front when the conversion was applied.
     using InputSourceSwitch = std::function<void(const std::optional<platform::RunningApplication>& restore)>;
+    // Makes the plain layout current again that was current before the switch.
+    using InputSourceReturn = std::function<void()>;
+    // Brings an application to the front; false when it is not running.
+    using ApplicationActivator = std::function<bool(const platform::RunningApplication& application)>;
+
+    // How long an undo asked for in this program's own window waits for the
+    // converted application to come back to the front.
+    static constexpr double kUndoActivationSeconds = 2.0;
 
     // Creates no tap. `settings` and the services must outlive the monitor.
     EventMonitor(std::shared_ptr<const Engine> engine, SettingsStore& settings,
@@ -48,12 +56,26 @@ public:
     void pulse();
     // The menu commands: convert the run now, undo the last conversion.
     void convertNow();
-    void undoNow();
+    // False when there was nothing to undo. With this program's own window in
+    // front, the application the conversion went to is brought back first
+    // and the undo is typed once it is in front.
+    bool undoNow();
 
     // What runs after each applied replacement when the setting asks for it;
     // until one is given only the input-method state is read again.
     void setInputSourceSwitch(InputSourceSwitch inputSourceSwitch) {
         inputSourceSwitch_ = std::move(inputSourceSwitch);
+    }
+    // What an undo runs first when the input method in front is the one the
+    // switch made current: the restored keys must reach a plain layout.
+    void setInputSourceReturn(InputSourceReturn inputSourceReturn) {
+        inputSourceReturn_ = std::move(inputSourceReturn);
+    }
+    // How an undo asked for in this program's own window brings the
+    // converted application back; without one such an undo is not offered.
+    void setApplicationActivator(ApplicationActivator activator) {
+        activateApplication_ = std::move(activator);
+        refreshCanUndo();
     }
 
     bool canUndo() const { return canUndo_; }
@@ -78,19 +100,28 @@ private:
     Disposition handleKey(platform::Event& event);
     Disposition boundaryAndPass(const ConvertSettings& settings);
     Disposition undoAndSwallow(const ConvertSettings& settings);
+    bool ownWindowInFront() const;
+    void noteOwnWindowInFront();
+    bool convertedApplicationInFront() const;
+    bool undoInConvertedApplication();
+    void refreshCanUndo();
     Disposition textStep(platform::Event& event, bool shift, const ConvertSettings& settings);
     Disposition spaceStep(const ConvertSettings& settings, bool autoConvert, bool raw);
     Disposition returnStep(const platform::Event& event, const ConvertSettings& settings, bool raw);
     void logConvertAttempt(std::string_view kind, const ConvertSettings& settings);
     std::u16string unicodeString(const platform::Event& event) const;
 
-    // Feeds one input at the current uptime and copies the session's canUndo.
+    // Feeds one input at the current uptime and refreshes canUndo. Nothing
+    // reaches the session while this program's own window is in front and
+    // input is not accepted: keys typed there change nothing elsewhere.
     InputResult feed(const Input& input, const ConvertSettings& settings);
     void log(std::string_view kind, std::string_view buf, std::string_view outcome) const;
     double now() const { return desktop_.clock.systemUptime(); }
 
     // Typing into the focused application.
-    void apply(const InputResult& result);
+    // `switchAfterwards`: the switch to a Chinese input source may follow.
+    void apply(const InputResult& result, bool switchAfterwards = true);
+    void applyUndo(const InputResult& result);
     void postText(std::string_view text);
     void post(const platform::Event& event);
     void scheduleInputSourceSwitch();
@@ -122,9 +153,22 @@ private:
     double lastTypedAt_ = 0.0;
     double lastImeBlockLogAt_ = 0.0;
     std::string lastPauseSkipBuf_;
+    // The application the last conversion was typed into.
+    std::optional<platform::RunningApplication> undoTarget_;
+    // This program's own window came to the front, and whether it was
+    // clicked since (a click may also have gone to another window).
+    bool inOwnWindow_ = false;
+    bool clickedInOwnWindow_ = false;
+    // When an undo asked for in the own window began to wait for the
+    // converted application.
+    std::optional<double> undoAwaitingSince_;
+    // Counts applied undos; a queued input-source switch checks it.
+    std::uint64_t undoneConversions_ = 0;
 
     platform::DesktopServices desktop_;
     InputSourceSwitch inputSourceSwitch_;
+    InputSourceReturn inputSourceReturn_;
+    ApplicationActivator activateApplication_;
     // Work queued on the main queue checks this before touching the monitor.
     std::shared_ptr<EventMonitor*> self_ = std::make_shared<EventMonitor*>(this);
 };

@@ -30,7 +30,7 @@ void prepare(platform::Event& event) {
 
 }  // namespace
 
-void EventMonitor::apply(const InputResult& result) {
+void EventMonitor::apply(const InputResult& result, bool switchAfterwards) {
     if (!result.replacement) return;
     const Replacement& replacement = *result.replacement;
     ++converts_;
@@ -47,8 +47,25 @@ void EventMonitor::apply(const InputResult& result) {
         }
     }
     postText(replacement.insert);
-    canUndo_ = session_.canUndo();
-    if (settings_.switchToChineseIME()) scheduleInputSourceSwitch();
+    // A conversion that can be undone went to the application in front.
+    if (session_.canUndo()) undoTarget_ = desktop_.workspace.frontmostApplication();
+    refreshCanUndo();
+    if (switchAfterwards && settings_.switchToChineseIME()) scheduleInputSourceSwitch();
+}
+
+void EventMonitor::applyUndo(const InputResult& result) {
+    if (!result.replacement) return;
+    // A switch still queued for the undone conversion must not run.
+    ++undoneConversions_;
+    // An input method current now was made current by the switch after the
+    // conversion (any key since would have ended the record). It would
+    // compose the restored keys, so the plain layout comes back first, and the
+    // user goes on typing on it.
+    if (!typingRawKeys(0) && inputSourceReturn_) {
+        inputSourceReturn_();
+        imeBlocked_ = !typingRawKeys(0);
+    }
+    apply(result, false);
 }
 
 void EventMonitor::postText(std::string_view text) {
@@ -80,10 +97,12 @@ void EventMonitor::post(const platform::Event& event) {
 
 void EventMonitor::scheduleInputSourceSwitch() {
     std::optional<platform::RunningApplication> restore = desktop_.workspace.frontmostApplication();
-    desktop_.mainQueue.async([weakSelf = std::weak_ptr<EventMonitor*>(self_), restore = std::move(restore)] {
+    desktop_.mainQueue.async([weakSelf = std::weak_ptr<EventMonitor*>(self_), restore = std::move(restore),
+                              undone = undoneConversions_] {
         const std::shared_ptr<EventMonitor*> self = weakSelf.lock();
         if (!self) return;
         EventMonitor& monitor = **self;
+        if (monitor.undoneConversions_ != undone) return;
         if (monitor.inputSourceSwitch_) monitor.inputSourceSwitch_(restore);
         monitor.imeBlocked_ = !monitor.typingRawKeys(0);
     });

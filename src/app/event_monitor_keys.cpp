@@ -42,9 +42,18 @@ EventMonitor::Disposition EventMonitor::handle(EventType type, platform::Event& 
     switch (type) {
         case EventType::leftMouseDown:
         case EventType::rightMouseDown:
-        case EventType::otherMouseDown:
-            feed(Input::boundary(), currentSettings());
+        case EventType::otherMouseDown: {
+            const ConvertSettings settings = currentSettings();
+            // A click in this program's own window moves no caret elsewhere;
+            // one that goes to another window activates that application.
+            if (ownWindowInFront()) {
+                noteOwnWindowInFront();
+                clickedInOwnWindow_ = true;
+                return Disposition::pass;
+            }
+            feed(Input::boundary(), settings);
             return Disposition::pass;
+        }
         case EventType::keyDown:
             return handleKey(event);
         default:
@@ -73,10 +82,20 @@ EventMonitor::Disposition EventMonitor::handleKey(platform::Event& event) {
         settings.acceptsInput = false;
     }
     const bool accepts = settings.acceptsInput;
+    // An undo hotkey works while an input method is current: the record
+    // survives only when no key has reached it since the conversion, that is
+    // when the switch after the conversion made it current.
+    const bool undoAccepted = current.acceptsInput;
 
     if (control && option) {
         if (command) return boundaryAndPass(settings);
-        if (code == KeyCode::z) return accepts ? undoAndSwallow(settings) : Disposition::drop;
+        if (code == KeyCode::z) {
+            if (ownWindowInFront()) {
+                undoInConvertedApplication();
+                return Disposition::drop;
+            }
+            return undoAccepted ? undoAndSwallow(settings) : Disposition::drop;
+        }
         if (code == KeyCode::c) {
             if (accepts) {
                 logConvertAttempt("hotkey", settings);
@@ -88,7 +107,8 @@ EventMonitor::Disposition EventMonitor::handleKey(platform::Event& event) {
         return boundaryAndPass(settings);
     }
     if (command) {
-        if (code == KeyCode::z && !shift && !control && !option && session_.canUndo() && accepts)
+        if (code == KeyCode::z && !shift && !control && !option && session_.canUndo() && undoAccepted &&
+            convertedApplicationInFront())
             return undoAndSwallow(settings);
         return boundaryAndPass(settings);
     }
@@ -113,9 +133,16 @@ EventMonitor::Disposition EventMonitor::boundaryAndPass(const ConvertSettings& s
 }
 
 EventMonitor::Disposition EventMonitor::undoAndSwallow(const ConvertSettings& settings) {
+    if (undoAwaitingSince_) return Disposition::drop;  // one is on its way already
+    if (session_.canUndo() && !convertedApplicationInFront()) {
+        // Another application came to the front before its notice: the undo
+        // would type there.
+        feed(Input::boundary(), settings);
+        return Disposition::drop;
+    }
     ConvertSettings accepting = settings;
     accepting.acceptsInput = true;
-    apply(feed(Input::undo(), accepting));
+    applyUndo(feed(Input::undo(), accepting));
     return Disposition::drop;
 }
 
@@ -179,21 +206,16 @@ EventMonitor::Disposition EventMonitor::returnStep(const platform::Event& event,
     }
     if (outcome != "skip=ime-block") log("return", buf, outcome);
     lastKeyNote_ = "return " + outcome + " buf=" + buf;
+    // The Return passes in every case; the boundary also ends the undo
+    // record, so no undo reaches across the line break (in a chat the
+    // message has gone).
     feed(Input::boundary(), settings);
 
     if (!result.replacement) return Disposition::pass;
     // The Return must reach the application after the replacement: it is
     // swallowed here and a marked copy is posted behind the edit.
     std::unique_ptr<platform::Event> copy = desktop_.eventTaps.copyEvent(event);
-    if (!copy) {
-        // The conversion is dropped, so the session must not offer to undo
-        // it: an undo would delete text the user typed. An input that is not
-        // accepted makes the session forget its record.
-        ConvertSettings forget = settings;
-        forget.acceptsInput = false;
-        feed(Input::boundary(), forget);
-        return Disposition::pass;
-    }
+    if (!copy) return Disposition::pass;
     apply(result);
     copy->setUserData(kSelfEventMarker);
     post(*copy);
@@ -212,7 +234,7 @@ void EventMonitor::logConvertAttempt(std::string_view kind, const ConvertSetting
     log(kind, buf, outcome);
     lastKeyNote_ = std::string(kind) + " " + outcome;
     apply(result);
-    canUndo_ = session_.canUndo();
+    refreshCanUndo();
 }
 
 std::u16string EventMonitor::unicodeString(const platform::Event& event) const {

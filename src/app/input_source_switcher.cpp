@@ -54,14 +54,33 @@ bool isTraditional(const std::string& id, const std::vector<std::string>& langua
 
 }  // namespace
 
-void InputSourceSwitcher::switchToChinese(InputSourceService& service, platform::MainQueue& mainQueue,
-                                          const std::optional<RunningApplication>& restore) {
+std::optional<InputSourceDescriptor> InputSourceSwitcher::switchToChinese(
+    InputSourceService& service, platform::MainQueue& mainQueue, const std::optional<RunningApplication>& restore) {
     const auto source = findChineseSource(service);
-    if (!source) return;
+    if (!source) return std::nullopt;
+    std::optional<InputSourceDescriptor> before = service.currentKeyboardInputSource();
     const bool cjkv = isCJKV(*source);
-    if (cjkv && selectInFocusedApp(service, *source)) return;
+    if (cjkv && selectInFocusedApp(service, *source)) return before;
     service.selectInputSource(*source);
     if (cjkv) pulseFocusToEngageIME(service, mainQueue, restore);
+    return before;
+}
+
+void InputSourceSwitcher::returnToPlainLayout(InputSourceService& service,
+                                              const std::optional<InputSourceDescriptor>& before) {
+    const auto isPlainLayout = [](const InputSourceDescriptor& source) {
+        return source.category == platform::kKeyboardInputSourceCategory &&
+               source.type == platform::kKeyboardLayoutType && source.selectCapable != false;
+    };
+    if (const auto current = service.currentKeyboardInputSource(); current && isPlainLayout(*current)) return;
+    if (before && isPlainLayout(*before)) {
+        service.selectInputSource(*before);
+        return;
+    }
+    const auto sources = service.enabledInputSources();
+    if (!sources) return;
+    const auto plain = std::find_if(sources->begin(), sources->end(), isPlainLayout);
+    if (plain != sources->end()) service.selectInputSource(*plain);
 }
 
 std::optional<InputSourceDescriptor> InputSourceSwitcher::findChineseSource(InputSourceService& service) {

@@ -24,9 +24,17 @@ public:
     static constexpr double kPulseSeconds = 0.15;
 
     // Selects a Chinese source, preferring the focused process's own text services; restore is the
-    // application that was in front when the switch was decided.
-    static void switchToChinese(platform::InputSourceService& service, platform::MainQueue& mainQueue,
-                                const std::optional<platform::RunningApplication>& restore);
+    // application that was in front when the switch was decided. Returns the source that was
+    // current before when a Chinese source was chosen, for returnToPlainLayout.
+    static std::optional<platform::InputSourceDescriptor> switchToChinese(
+        platform::InputSourceService& service, platform::MainQueue& mainQueue,
+        const std::optional<platform::RunningApplication>& restore);
+
+    // Makes a plain keyboard layout current again: `before` when it is one (the source current
+    // before switchToChinese), else the first enabled, selectable plain layout. Nothing happens
+    // when a plain layout is current already or none is found.
+    static void returnToPlainLayout(platform::InputSourceService& service,
+                                    const std::optional<platform::InputSourceDescriptor>& before);
 
     // The first Zhuyin (Bopomofo) source; else the first traditional Chinese one; else the first
     // Chinese one; else nothing. Only enabled, selectable keyboard sources with an id count.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/grapheme_clusters.h"
 #include "engine/unicode.h"
 
 namespace tolva::engine {
@@ -47,9 +48,11 @@ InputResult InputSession::handle(const Input& input, const ConvertSettings& sett
             InputResult result = commit(true, plan);
             if (result.replacement) return result;
             buffer_.clear();
-            return {};
+        } else {
+            append(" ");
         }
-        append(" ");
+        // The space reaches the application behind the last conversion.
+        if (last_) ++spaces_after_last_;
         return {};
     case Input::Kind::backspace:
         last_input_at_ = now;
@@ -58,9 +61,12 @@ InputResult InputSession::handle(const Input& input, const ConvertSettings& sett
         return {};
     case Input::Kind::undo: {
         if (!last_) return {true, std::nullopt};
+        // The spaces typed after the conversion stand behind it: they are
+        // deleted with it and typed again behind the restored text.
+        const std::string spaces(spaces_after_last_, ' ');
         Replacement reverse;
-        reverse.insert = std::move(last_->original);
-        reverse.original = std::move(last_->insert);
+        reverse.insert = std::move(last_->original) + spaces;
+        reverse.original = std::move(last_->insert) + spaces;
         reverse.deleteCount = unicode::scalar_count(reverse.original);
         forget_undo();
         buffer_.clear();
@@ -72,7 +78,9 @@ InputResult InputSession::handle(const Input& input, const ConvertSettings& sett
         return result;
     }
     case Input::Kind::boundary:
+        // The caret may be elsewhere now: an undo would delete text there.
         buffer_.clear();
+        forget_undo();
         return {};
     case Input::Kind::tick:
         if (settings.pauseSeconds > 0 && !buffer_.empty() && now - last_input_at_ >= settings.pauseSeconds &&
@@ -92,8 +100,12 @@ void InputSession::append(std::string_view text) {
 
 InputResult InputSession::commit(bool swallow, const ReplacementPlanner& plan) {
     if (buffer_.empty()) return {};
+    // Delete presses remove whole characters: a buffer (or a result) with a
+    // character made of several scalars, or one that may have joined the
+    // character before it, cannot be replaced by counting scalars.
+    if (!unicode::is_one_scalar_per_character(buffer_)) return {};
     std::optional<std::string> converted = plan(buffer_);
-    if (!converted) return {};
+    if (!converted || !unicode::is_one_scalar_per_character(*converted)) return {};
     Replacement edit;
     edit.insert = std::move(*converted);
     edit.original = std::move(buffer_);
@@ -101,12 +113,14 @@ InputResult InputSession::commit(bool swallow, const ReplacementPlanner& plan) {
     buffer_.clear();
     last_ = edit;
     can_undo_ = true;
+    spaces_after_last_ = 0;
     return {swallow, std::move(edit)};
 }
 
 void InputSession::forget_undo() {
     last_.reset();
     can_undo_ = false;
+    spaces_after_last_ = 0;
 }
 
 bool looks_like_latin_account(std::string_view text) {

@@ -11,6 +11,11 @@
 
 // The keystroke-buffer state machine: what was typed since the last
 // boundary, when to convert it, and the undo record.
+//
+// Every edit it hands out deletes only text it saw typed since the last
+// boundary: a conversion deletes the buffer, an undo deletes the conversion's
+// text and the spaces typed after it. A boundary (the caret may have moved)
+// therefore ends the undo record as well as the buffer.
 namespace tolva::engine {
 
 struct Input {
@@ -60,6 +65,9 @@ private:
     double last_input_at_ = 0.0;
     std::size_t max_chars_ = 180;
     bool can_undo_ = false;
+    // Spaces that reached the application after the conversion in `last_`;
+    // its undo deletes them with the conversion and types them again.
+    std::size_t spaces_after_last_ = 0;
 };
 
 // A buffer that looks like a Latin account name (never converted on a pause).

@@ -90,12 +90,30 @@ TEST_F(ApplyTest, SwitchRunsLaterWithTheFrontApplicationAndRecomputesTheBlock) {
     EXPECT_EQ(switches[0]->bundleIdentifier, std::string(kNotes));
     EXPECT_TRUE(monitor->imeBlocked());
 
-    // An undo is applied the same way and switches too.
-    setInputMethod(false);
+    // An undo with the switched-to input method still current: the way back
+    // to the plain layout runs first, and no switch follows the restored keys.
+    int returns = 0;
+    monitor->setInputSourceReturn([&] {
+        ++returns;
+        setInputMethod(false);
+    });
     desktop.setCapsLock(true);  // Caps Lock does not count for the recomputed block
     press(KeyCode::z, Flag::command);
-    EXPECT_EQ(switches.size(), 2u);
-    EXPECT_TRUE(monitor->imeBlocked());
+    EXPECT_EQ(field(), "su3cl3 ");
+    EXPECT_EQ(returns, 1);
+    EXPECT_EQ(switches.size(), 1u);
+    EXPECT_FALSE(monitor->imeBlocked());
+}
+
+TEST_F(ApplyTest, SwitchStillQueuedWhenTheConversionIsUndoneDoesNotRun) {
+    int switches = 0;
+    monitor->setInputSourceSwitch([&](const auto&) { ++switches; });
+    type("su3cl3 ");
+    desktop.eventTaps().inject(sim::SimEvent::key(KeyCode::space, true, 0, u" "));
+    desktop.eventTaps().inject(sim::SimEvent::key(KeyCode::z, true, Flag::control | Flag::option, u"z"));
+    desktop.settle();
+    EXPECT_EQ(field(), "su3cl3 ");
+    EXPECT_EQ(switches, 0);
 }
 
 TEST_F(ApplyTest, NoSwitchWhenTheSettingIsOffOrNothingWasApplied) {

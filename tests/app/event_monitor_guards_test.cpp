@@ -95,17 +95,25 @@ TEST_F(GuardTest, OwnWindowInFrontAcceptsNothing) {
     EXPECT_EQ(lastLog(), "00:00:00.000 space buf=\"\" skip=blocked front=app.tolva.mac");
 }
 
-TEST_F(GuardTest, MenuCommandsWithOwnWindowInFrontConvertNothingAndForgetTheUndo) {
+TEST_F(GuardTest, MenuCommandsWithOwnWindowInFrontConvertNothingAndKeepTheUndo) {
     type("su3cl3  ");
     ASSERT_TRUE(monitor->canUndo());
     desktop.workspace().activate(*own);
     desktop.settle();
     monitor->convertNow();
-    monitor->undoNow();
+    // Without a way to bring the notes back, the undo is not offered here.
+    EXPECT_FALSE(monitor->canUndo());
+    EXPECT_FALSE(monitor->undoNow());
     desktop.settle();
     EXPECT_EQ(field(), "你好");
-    EXPECT_FALSE(monitor->canUndo());
     EXPECT_EQ(monitor->converts(), 1);
+
+    // Back in the notes without a click: their text and caret are as they were.
+    desktop.workspace().activate(*notes);
+    desktop.settle();
+    EXPECT_TRUE(monitor->canUndo());
+    press(KeyCode::z, Flag::control | Flag::option);
+    EXPECT_EQ(field(), "su3cl3 ");
 }
 
 TEST_F(GuardTest, InputMethodBlocksAndNotesTheHint) {

@@ -159,7 +159,7 @@ TEST_F(EventMonitorTest, ReturnThatCannotBeCopiedPassesWithoutTheReplacement) {
     EXPECT_EQ(monitor->converts(), 0);
     // The session did convert (and logged so); only the typing was dropped.
     EXPECT_EQ(lastLog(), "00:00:00.000 return buf=\"su3cl3\" ok -> 你好 front=com.example.notes");
-    // Nothing was typed, so there is nothing to undo: an undo here would
+    // The Return passed, so there is nothing to undo: an undo here would
     // delete the line feed and the 3 and type the keys again.
     EXPECT_FALSE(monitor->canUndo());
     press(KeyCode::z, Flag::control | Flag::option);
@@ -212,7 +212,7 @@ TEST_F(EventMonitorTest, CommandZUndoesOnlyRightAfterAConversion) {
     EXPECT_EQ(monitor->converts(), 2);
 }
 
-TEST_F(EventMonitorTest, CommandZVariantsPassAfterABoundary) {
+TEST_F(EventMonitorTest, CommandZVariantsPassAsABoundaryThatEndsTheUndo) {
     for (platform::EventFlags modifiers :
          {Flag::command | Flag::shift, Flag::command | Flag::control | Flag::option,
           Flag::command | Flag::option}) {
@@ -223,7 +223,8 @@ TEST_F(EventMonitorTest, CommandZVariantsPassAfterABoundary) {
         press(KeyCode::z, modifiers);
         EXPECT_EQ(notes->received().back().flags, modifiers);
         EXPECT_EQ(field(), "你好");
-        EXPECT_TRUE(monitor->canUndo());  // a boundary keeps the undo record
+        // The application may have changed its text (⌘⇧Z redoes there).
+        EXPECT_FALSE(monitor->canUndo());
     }
 }
 

@@ -416,5 +416,65 @@ TEST_F(SwitchToChinese, NoChineseSourceChangesNothing) {
     EXPECT_EQ(sources.currentKeyboardInputSource()->id, kAbc.id);
 }
 
+InputSourceDescriptor layout(std::string id, std::optional<bool> selectCapable = std::nullopt) {
+    auto source = keyboard(std::move(id), Languages{{"en"}}, selectCapable);
+    source.type = std::string(platform::kKeyboardLayoutType);
+    return source;
+}
+
+TEST_F(SwitchToChinese, GivesTheSourceCurrentBeforeForTheWayBack) {
+    const auto dvorak = layout("com.apple.keylayout.Dvorak");
+    sources.addSource(layout("com.apple.keylayout.ABC"));
+    sources.addSource(dvorak);
+    sources.addSource(kZhuyin);
+    sources.setCurrentSource(*dvorak.id);
+    const auto before = InputSourceSwitcher::switchToChinese(sources, desktop.mainQueue(), std::nullopt);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->id, dvorak.id);
+
+    sources.clearEvents();
+    InputSourceSwitcher::returnToPlainLayout(sources, before);
+    EXPECT_EQ(sources.events(), std::vector<std::string>{"select system com.apple.keylayout.Dvorak"});
+    EXPECT_EQ(desktop.inputSource().currentKeyboardSourceKind(), platform::InputSourceKind::keyboardLayout);
+
+    sources.clearSources();
+    sources.addSource(kAbc);  // not a layout: nothing to switch to
+    EXPECT_EQ(InputSourceSwitcher::switchToChinese(sources, desktop.mainQueue(), std::nullopt), std::nullopt);
+}
+
+TEST_F(SwitchToChinese, ReturnToPlainLayoutTakesTheOneBeforeElseTheFirstSelectableLayout) {
+    const auto abc = layout("com.apple.keylayout.ABC");
+    const auto dvorak = layout("com.apple.keylayout.Dvorak");
+    struct Case {
+        const char* name;
+        std::vector<InputSourceDescriptor> sources;
+        std::string current;
+        std::optional<InputSourceDescriptor> before;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"the layout before", {kZhuyin, abc, dvorak}, *kZhuyin.id, dvorak, {"select system com.apple.keylayout.Dvorak"}},
+        {"nothing known before", {kZhuyin, abc, dvorak}, *kZhuyin.id, std::nullopt,
+         {"select system com.apple.keylayout.ABC"}},
+        {"an input method before", {kZhuyin, abc}, *kZhuyin.id, kPinyin, {"select system com.apple.keylayout.ABC"}},
+        {"unselectable layouts are skipped",
+         {kZhuyin, layout("com.example.Locked", false), dvorak},
+         *kZhuyin.id,
+         std::nullopt,
+         {"select system com.apple.keylayout.Dvorak"}},
+        {"a layout is current already", {kZhuyin, abc, dvorak}, *abc.id, dvorak, {}},
+        {"no layout at all", {kZhuyin, kPinyin}, *kZhuyin.id, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sources.clearSources();
+        for (const auto& source : c.sources) sources.addSource(source);
+        sources.setCurrentSource(c.current);
+        sources.clearEvents();
+        InputSourceSwitcher::returnToPlainLayout(sources, c.before);
+        EXPECT_EQ(sources.events(), c.events);
+    }
+}
+
 }  // namespace
 }  // namespace tolva::app

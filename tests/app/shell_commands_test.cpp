@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/settings_view_content.h"
 #include "shell_fixture.h"
 
 namespace tolva::app {
@@ -275,6 +276,43 @@ TEST_F(ShellCommandsTest, SettingsWindowHidesThePanelAndComesToTheFront) {
     EXPECT_TRUE(delegate->settingsWindow()->visible);
     EXPECT_FALSE(model->autoConvert());
     EXPECT_EQ(desktop.workspace().frontmostApplication()->bundleIdentifier, "app.tolva.mac");
+}
+
+// The "還原上一筆" button of the settings window as the view shows it.
+bool undoButtonEnabled(const AppModel& model) {
+    for (const auto& section : settingsViewContent(model).sections) {
+        for (const SettingsControl& control : section) {
+            const auto* button = std::get_if<FormButton>(&control);
+            if (button != nullptr && button->action == ShellCommand::undoNow) return button->enabled;
+        }
+    }
+    ADD_FAILURE() << "no undo button";
+    return false;
+}
+
+TEST_F(ShellCommandsTest, SettingsWindowUndoActsOnTheConversionMadeBeforeIt) {
+    desktop.typeText("su3cl3  ");
+    ASSERT_EQ(terminal.field().text(), "你好");
+    desktop.advance(0.5);  // the pulse brought the model up to date
+    delegate->perform(ShellCommand::openSettingsWindow);
+    desktop.advance(0.5);
+    ASSERT_EQ(desktop.workspace().frontmostApplication()->bundleIdentifier, "app.tolva.mac");
+    // Every undo control says what pressing it does.
+    EXPECT_TRUE(undoButtonEnabled(*model));
+    EXPECT_TRUE(menuItem(delegate->buildMenu(), "還原上一筆（⌃⌥Z）").enabled);
+
+    desktop.click();  // on the button
+    delegate->perform(ShellCommand::undoNow);
+    expectFeedback("已還原上一筆", false);
+    desktop.settle();
+    EXPECT_EQ(terminal.field().text(), "su3cl3 ");
+    EXPECT_EQ(desktop.workspace().front(), &terminal);
+    desktop.advance(0.5);
+    EXPECT_FALSE(undoButtonEnabled(*model));
+    EXPECT_FALSE(menuItem(delegate->buildMenu(), "還原上一筆（⌃⌥Z）").enabled);
+    delegate->perform(ShellCommand::undoNow);
+    expectFeedback("目前沒有可還原的轉換", true);
+    EXPECT_EQ(terminal.field().text(), "su3cl3 ");
 }
 
 TEST_F(ShellCommandsTest, PanelAndSettingsCommandsReachTheDelegate) {

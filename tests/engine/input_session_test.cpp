@@ -1,5 +1,7 @@
 #include <map>
 #include <optional>
+#include <random>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -7,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/grapheme_clusters.h"
 #include "engine/input_session.h"
+#include "engine/unicode.h"
 
 namespace tolva::engine {
 
@@ -164,12 +168,10 @@ TEST_F(InputSessionTest, UndoWithoutRecordIsSwallowedAndChangesNothing) {
     EXPECT_EQ(session.buffer(), "abc");
 }
 
-TEST_F(InputSessionTest, UndoRecordSurvivesSpacesTicksBoundariesButNotTyping) {
+TEST_F(InputSessionTest, UndoRecordSurvivesSpacesAndTicksButNotTypingOrABoundary) {
     settings.pauseSeconds = 1.0;
     type("5j/  ");
-    feed(kSpace);
     feed(kTick, 100.0);
-    feed(kBoundary);
     EXPECT_TRUE(session.can_undo());
     EXPECT_EQ(feed(kUndo), edit(true, "5j/ ", "中", 1));
 
@@ -177,17 +179,98 @@ TEST_F(InputSessionTest, UndoRecordSurvivesSpacesTicksBoundariesButNotTyping) {
     feed(text("x"));
     EXPECT_FALSE(session.can_undo());
     EXPECT_EQ(feed(kUndo), (InputResult{true, std::nullopt}));
+
+    // After a boundary the caret may be anywhere: the undo would delete there.
+    type("5j/  ");
+    EXPECT_EQ(feed(kBoundary), nothing());
+    EXPECT_FALSE(session.can_undo());
+    EXPECT_EQ(feed(kUndo), (InputResult{true, std::nullopt}));
 }
 
-TEST_F(InputSessionTest, LaterConversionReplacesTheUndoRecord) {
-    type("5j/  ");
-    feed(kSpace);  // buffer " "
+// The spaces that reached the application after a conversion stand between
+// it and the caret: the undo deletes them with the conversion and types them
+// again behind the restored keys.
+TEST_F(InputSessionTest, UndoAccountsForTheSpacesTypedAfterTheConversion) {
+    struct Case {
+        const char* name;
+        std::string after;  // fed after the conversion ("5j/ " + the swallowed space)
+        InputResult undo;
+    };
+    const Case cases[] = {
+        {"none", "", edit(true, "5j/ ", "中", 1)},
+        {"one", " ", edit(true, "5j/  ", "中 ", 2)},
+        // The second of two is a declined double space: it passes too.
+        {"two", "  ", edit(true, "5j/   ", "中  ", 3)},
+        {"three", "   ", edit(true, "5j/    ", "中   ", 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        feed(kBoundary);
+        ASSERT_EQ(type("5j/  "), edit(true, "中", "5j/ ", 4));
+        type(c.after);
+        EXPECT_EQ(feed(kUndo), c.undo);
+    }
+
+    // Without the double-space trigger every space is appended, and counted.
+    settings.autoConvert = false;
     feed(kBoundary);
+    feed(text("ji3"));
+    ASSERT_EQ(feed(kConvert), edit(true, "我", "ji3", 3));
+    type("  ");
+    EXPECT_EQ(feed(kUndo), edit(true, "ji3  ", "我  ", 3));
+}
+
+TEST_F(InputSessionTest, LaterConversionReplacesTheUndoRecordAndItsSpaces) {
+    type("5j/  ");
+    feed(kSpace);  // buffer " ", one space behind the conversion
     ASSERT_TRUE(session.can_undo());
     planner.answers[" "] = "。";
-    feed(kSpace);  // buffer " ", the record still there
     EXPECT_EQ(feed(kConvert), edit(true, "。", " ", 1));
     EXPECT_EQ(feed(kUndo), edit(true, " ", "。", 1));
+}
+
+// Applications delete one user-perceived character per Delete press; a
+// buffer where that is not one scalar value is left alone.
+TEST_F(InputSessionTest, OnlyBuffersOfOneScalarPerCharacterAreReplaced) {
+    struct Case {
+        const char* name;
+        std::string buffer;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"plain keys", "su3cl3", true},
+        {"emoji of one scalar", "😀su3cl3", true},
+        {"ideographs", "中文su3", true},
+        {"emoji with a skin tone", "Hi Bob👍🏽su3cl3", false},
+        {"family joined by ZWJ", "👨‍👩su3", false},
+        {"flag of two regional indicators", "🇹🇼su3", false},
+        {"letter with a combining accent", "ésu3", false},
+        {"starts with a combining mark", "́su3", false},
+        {"starts with a skin tone", "🏽su3", false},
+        {"starts with a regional indicator", "🇼su3", false},
+        {"starts with a Hangul vowel", "ᅡsu3", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        feed(kBoundary);
+        planner.answers[c.buffer] = "你好";
+        planner.asked.clear();
+        feed(text(c.buffer));
+        const InputResult result = feed(kConvert);
+        EXPECT_EQ(result.replacement.has_value(), c.replaced);
+        EXPECT_EQ(planner.asked.size(), c.replaced ? 1u : 0u);
+        // Refused like an engine refusal: the buffer stays.
+        if (!c.replaced) {
+            EXPECT_EQ(session.buffer(), c.buffer);
+        }
+    }
+
+    // A result that the undo could not delete press by press is refused too.
+    feed(kBoundary);
+    planner.answers["ji3"] = "é";
+    feed(text("ji3"));
+    EXPECT_EQ(feed(kConvert), (InputResult{true, std::nullopt}));
+    EXPECT_EQ(session.buffer(), "ji3");
 }
 
 TEST_F(InputSessionTest, ManualConvertAlwaysSwallows) {
@@ -203,7 +286,7 @@ TEST_F(InputSessionTest, ManualConvertAlwaysSwallows) {
     EXPECT_EQ(feed(kConvert), edit(true, "速度", "su3cl3", 6));
 }
 
-TEST_F(InputSessionTest, BoundaryEmptiesTheBuffer) {
+TEST_F(InputSessionTest, BoundaryEmptiesTheBufferAndEndsTheUndoRecord) {
     type("su3cl3 ");
     EXPECT_EQ(feed(kBoundary), nothing());
     EXPECT_EQ(session.buffer(), "");
@@ -298,6 +381,85 @@ TEST_F(InputSessionTest, BufferKeepsTheLast180CharactersCountedAsScalarValues) {
     EXPECT_EQ(session.buffer(), wide.substr(20 * 3));
     planner.answers[wide.substr(20 * 3)] = "x";
     EXPECT_EQ(feed(kConvert), edit(true, "x", wide.substr(20 * 3), 180));
+}
+
+// Random input sequences against a model of the application's field since
+// the session started: every edit must delete exactly a tail of what is
+// there, press by press, and an undo exactly what its conversion typed plus
+// the spaces typed after it.
+TEST(InputSessionInvariants, EditsDeleteOnlyATailTheSessionSawTyped) {
+    // Mostly typing; now and then a character of several scalars or a mark.
+    const std::vector<std::string> keys = {"j", "a", "3", "中", "\U0001F600", "j", "a", "3",
+                                           "j", "\U0001F44D\U0001F3FD", "j", "\u0301"};
+    using Kind = Input::Kind;
+    const std::vector<Kind> kinds = {Kind::text,      Kind::text, Kind::text,          Kind::text,
+                                     Kind::text,      Kind::text, Kind::space,         Kind::space,
+                                     Kind::space,     Kind::undo, Kind::undo,          Kind::backspace,
+                                     Kind::boundary,  Kind::tick, Kind::manualConvert, Kind::manualConvert};
+    const ReplacementPlanner plan = [](std::string_view buffer) -> std::optional<std::string> {
+        if (buffer.find('x') != std::string_view::npos) return "e\u0301";  // refused by the session
+        if (buffer.find('j') == std::string_view::npos) return std::nullopt;
+        return buffer.size() % 2 == 0 ? "中文" : "我";
+    };
+    std::mt19937 random(20261216);
+    InputSession session;
+    std::u32string field;          // the text since the first input, as the application holds it
+    std::optional<Replacement> conversion;  // the last conversion applied
+    std::u32string typedSinceConversion;    // what reached the field after it
+    double now = 0.0;
+    int conversions = 0;
+    int undos = 0;
+    int undosAcrossSpaces = 0;
+    for (int step = 0; step < 50000; ++step) {
+        now += 0.25;
+        ConvertSettings settings{random() % 4 != 0, random() % 3 == 0 ? 0.5 : 0.0, random() % 32 != 0};
+        Input input;
+        input.kind = kinds[random() % kinds.size()];
+        if (input.kind == Kind::text) input.text = random() % 16 == 0 ? "x" : keys[random() % keys.size()];
+        const InputResult result = session.handle(input, settings, plan, now);
+
+        // What reached the field from the key itself.
+        if (!result.swallow) {
+            if (input.kind == Input::Kind::text) field += unicode::decode(input.text);
+            if (input.kind == Input::Kind::space) field += U' ';
+            if (input.kind == Input::Kind::backspace && !field.empty()) field.pop_back();
+        }
+        if (input.kind == Input::Kind::boundary) field.clear();  // the caret may be anywhere now
+        if (result.replacement) {
+            const Replacement& edit = *result.replacement;
+            const std::u32string original = unicode::decode(edit.original);
+            ASSERT_EQ(edit.deleteCount, original.size()) << "step " << step;
+            ASSERT_TRUE(unicode::is_one_scalar_per_character(edit.original)) << "step " << step;
+            ASSERT_TRUE(field.ends_with(original)) << "step " << step << " deletes text it did not see typed";
+            if (input.kind == Input::Kind::undo) {
+                ASSERT_TRUE(conversion);
+                const std::u32string spaces(typedSinceConversion.size(), U' ');
+                ASSERT_EQ(typedSinceConversion, spaces) << "step " << step << ": undo across typed text";
+                ASSERT_EQ(original, unicode::decode(conversion->insert) + spaces) << "step " << step;
+                ASSERT_EQ(edit.insert, conversion->original + std::string(spaces.size(), ' '));
+                if (!spaces.empty()) ++undosAcrossSpaces;
+            }
+            field.resize(field.size() - original.size());
+            field += unicode::decode(edit.insert);
+            if (input.kind == Input::Kind::undo) {
+                ++undos;
+                conversion.reset();
+            } else {
+                ++conversions;
+                conversion = edit;
+                typedSinceConversion.clear();
+            }
+        } else if (!result.swallow && (input.kind == Input::Kind::text || input.kind == Input::Kind::space)) {
+            typedSinceConversion += input.kind == Input::Kind::space ? U" " : unicode::decode(input.text);
+        }
+        if (!session.can_undo()) conversion.reset();
+    }
+    // The sequence reached both kinds of edit often enough to mean something.
+    EXPECT_GT(conversions, 500);
+    EXPECT_GT(undos, 100);
+    EXPECT_GT(undosAcrossSpaces, 10);
+    std::cout << conversions << " conversions, " << undos << " undos (" << undosAcrossSpaces
+              << " across spaces) checked\n";
 }
 
 TEST(LooksLikeLatinAccount, Cases) {
