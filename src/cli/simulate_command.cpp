@@ -32,6 +32,7 @@
 #include "sim/memory_preferences_store.h"
 #include "sim/memory_private_files.h"
 #include "sim/sim_desktop.h"
+#include "sim/sim_running_applications.h"
 #include "sim/us_keyboard.h"
 
 namespace tolva::cli {
@@ -150,6 +151,10 @@ public:
             ShellLines::Desktop{desktop_, preferences_, inputSources_.sources(), own_, engine});
         monitor_ = std::make_unique<app::EventMonitor>(std::move(engine), settings_, desktop_.services());
         monitor_->setInputSourceSwitch(inputSources_.inputSourceSwitch());
+        monitor_->setInputSourceReturn(inputSources_.inputSourceReturn());
+        monitor_->setApplicationActivator([this](const platform::RunningApplication& application) {
+            return running_.activate(application, platform::ActivationOptions::ignoringOtherApps);
+        });
         activations_ = desktop_.workspace().observeActivations([this](const auto& application) {
             monitor_->noteFrontApp(application ? application->bundleIdentifier : std::nullopt);
         });
@@ -224,6 +229,7 @@ private:
     sim::SimApplication* editor_ = nullptr;
     sim::SimApplication* own_ = nullptr;
     InputSourceLines inputSources_{desktop_};  // outlives the monitor that switches through it
+    sim::SimRunningApplications running_{desktop_.workspace()};
     std::unique_ptr<app::EventMonitor> monitor_;
     std::unique_ptr<platform::Observation> activations_;
     std::unique_ptr<app::RepeatingTimer> pulse_;

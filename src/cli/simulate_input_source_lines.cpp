@@ -89,8 +89,14 @@ std::string printedList(std::string_view head, const std::vector<std::string>& i
 
 app::EventMonitor::InputSourceSwitch InputSourceLines::inputSourceSwitch() {
     return [this](const std::optional<platform::RunningApplication>& restore) {
-        app::InputSourceSwitcher::switchToChinese(sources_, desktop_.mainQueue(), restore);
+        if (auto before = app::InputSourceSwitcher::switchToChinese(sources_, desktop_.mainQueue(), restore)) {
+            beforeSwitch_ = std::move(before);
+        }
     };
+}
+
+app::EventMonitor::InputSourceReturn InputSourceLines::inputSourceReturn() {
+    return [this] { app::InputSourceSwitcher::returnToPlainLayout(sources_, beforeSwitch_); };
 }
 
 InputSourceLines::Result InputSourceLines::run(const ScriptStatement& statement) {

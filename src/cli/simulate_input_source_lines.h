@@ -30,6 +30,9 @@ public:
     // The switch to a Chinese input source over these sources, for EventMonitor::setInputSourceSwitch.
     // This object must outlive every monitor given it.
     app::EventMonitor::InputSourceSwitch inputSourceSwitch();
+    // The way back to the plain layout current before the last switch, for
+    // EventMonitor::setInputSourceReturn.
+    app::EventMonitor::InputSourceReturn inputSourceReturn();
 
     Result run(const ScriptStatement& statement);
 
@@ -45,6 +48,7 @@ private:
 
     sim::SimInputSources sources_;
     sim::SimDesktop& desktop_;
+    std::optional<platform::InputSourceDescriptor> beforeSwitch_;
 };
 
 }  // namespace tolva::cli
