@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -63,9 +64,22 @@ void OnboardingWindow::present() {
 }
 
 void OnboardingWindow::closeEvent(QCloseEvent* event) {
-    // The title bar's close button: as "稍後". A hide from the shell goes through hide(), not here.
+    // The title bar's close button. A hide from the shell goes through hide(), not here.
     event->accept();
-    actions_(content_.second.action);
+    actions_(content_.second.title.empty() ? content_.first.action : content_.second.action);
+}
+
+void OnboardingWindow::keyPressEvent(QKeyEvent* event) {
+    const bool noModifiers = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (noModifiers && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        first_->click();
+        return;
+    }
+    if (noModifiers && event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 }  // namespace tolva::qt

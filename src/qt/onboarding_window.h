@@ -11,9 +11,10 @@ class QPushButton;
 namespace tolva::qt {
 
 // The onboarding window "Tolva": what is missing for Tolva to work and how to fix it, in one or
-// two wrapped lines, with the first button at the right (answering Return) and the second left of
-// it. It comes up without taking the focus from the application the user is typing in. Closing it
-// counts as the second button ("稍後").
+// two wrapped lines, with the first button at the right (answering Return) and the second, when
+// there is one, left of it. It comes up without taking the focus from the application the user is
+// typing in. Closing it, or Escape, counts as the second button ("稍後"), or as the first when it
+// is alone.
 class OnboardingWindow final : public QWidget {
     Q_OBJECT
 
@@ -36,6 +37,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     ActionSink actions_;
