@@ -13,6 +13,7 @@ struct State {
     std::mutex lock;
     std::deque<std::string> ring;
     Setup setup;
+    std::optional<std::string> refusal;
 };
 
 State& state() {
@@ -57,6 +58,7 @@ void trimFile(platform::PrivateFiles& files, const std::string& path) {
 
 void appendToFile(platform::PrivateFiles& files, const std::string& path, const std::string& line) {
     auto appended = files.append(path, line + "\n");
+    if (appended.status == platform::PrivateFileStatus::refused) noteRefused(appended.reason);
     if (appended.status != platform::PrivateFileStatus::ok) return;
     if (appended.size > kTrimThresholdBytes) trimFile(files, path);
 }
@@ -67,6 +69,7 @@ void configure(Setup setup) {
     State& shared = state();
     std::lock_guard guard(shared.lock);
     shared.setup = std::move(setup);
+    shared.refusal.reset();
 }
 
 void reset() {
@@ -74,6 +77,28 @@ void reset() {
     std::lock_guard guard(shared.lock);
     shared.setup = Setup{};
     shared.ring.clear();
+    shared.refusal.reset();
+}
+
+void noteRefused(std::string_view reason) {
+    State& shared = state();
+    std::function<void(const std::string&)> tell;
+    std::string message;
+    {
+        std::lock_guard guard(shared.lock);
+        if (shared.refusal) return;
+        message = "the diagnostic files are not written: " + std::string(reason) +
+                  " (a file left by another user or a link; remove it to write them again)";
+        shared.refusal = message;
+        tell = shared.setup.onRefused;
+    }
+    if (tell) tell(message);
+}
+
+std::optional<std::string> refusal() {
+    State& shared = state();
+    std::lock_guard guard(shared.lock);
+    return shared.refusal;
 }
 
 std::string folder() {

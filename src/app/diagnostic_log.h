@@ -35,6 +35,10 @@ struct Setup {
     std::string folder = std::string(kDefaultFolder);
     // The time stamp of a line; null: the local wall-clock time as "HH:mm:ss.SSS".
     std::function<std::string()> stamp;
+    // Told once, the first time the event log or the status file is refused (a file another user
+    // made first, a link, ...), since nothing is written to it from then on: a message naming
+    // the file and why. `tolva run` prints it on standard error.
+    std::function<void(const std::string& message)> onRefused;
 };
 
 // Replaces the setup (file operations, folder, time stamps). The ring is left as it is.
@@ -49,6 +53,12 @@ std::shared_ptr<platform::PrivateFiles> files();
 std::string pathInFolder(std::string_view fileName);
 // The event log's path: the folder followed by "/tolva-events.log".
 std::string eventsPath();
+
+// Notes that a diagnostic file was refused (`reason` names it): the first note since configure()
+// becomes refusal() and goes to the setup's onRefused.
+void noteRefused(std::string_view reason);
+// The message of the first refusal since configure(), for the status panel or the onboarding.
+std::optional<std::string> refusal();
 
 // Builds the line for one decision, keeps it in the ring and appends it to the file.
 void record(std::string_view kind, std::string_view buf, std::string_view outcome,

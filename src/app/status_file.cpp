@@ -69,8 +69,9 @@ std::string statusFilePath() { return DiagnosticLog::pathInFolder(kStatusFileNam
 bool writeStatusFile(const StatusSnapshot& snapshot) {
     auto files = DiagnosticLog::files();
     if (!files) return false;
-    return files->replace(statusFilePath(), statusFileText(snapshot)).status ==
-           platform::PrivateFileStatus::ok;
+    const auto replaced = files->replace(statusFilePath(), statusFileText(snapshot));
+    if (replaced.status == platform::PrivateFileStatus::refused) DiagnosticLog::noteRefused(replaced.reason);
+    return replaced.status == platform::PrivateFileStatus::ok;
 }
 
 }  // namespace tolva::app

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/diagnostic_log.h"
+#include "app/status_file.h"
 #include "app/temp_folder_fixture.h"
 #include "linux/private_files.h"
 #include "sim/memory_private_files.h"
@@ -223,6 +224,47 @@ TEST_F(DiagnosticLogTest, FileOfAnotherUserIsLeftAlone) {
 
     DiagnosticLog::record("space", "secret", "skip=first-space", "app");
     EXPECT_EQ(readText(path), "theirs\n");
+}
+
+TEST_F(DiagnosticLogTest, RefusedFilesAreReportedOnceUntilConfiguredAgain) {
+    // Links planted at the paths of the log and of the status file: both stay unwritten for
+    // good, which is said once, naming the first file refused.
+    TempFolder folder;
+    std::vector<std::string> told;
+    const auto configureTelling = [&] {
+        DiagnosticLog::Setup setup;
+        setup.files = std::make_shared<tolva::linux_host::PosixPrivateFiles>();
+        setup.folder = folder.path();
+        setup.onRefused = [&](const std::string& message) { told.push_back(message); };
+        DiagnosticLog::configure(std::move(setup));
+    };
+    configureTelling();
+    writeText(folder.file("elsewhere"), "");
+    ASSERT_EQ(::symlink(folder.file("elsewhere").c_str(), folder.file("tolva-events.log").c_str()), 0);
+    ASSERT_EQ(::symlink(folder.file("elsewhere").c_str(), folder.file("tolva-status.txt").c_str()), 0);
+    EXPECT_EQ(DiagnosticLog::refusal(), std::nullopt);
+
+    for (int i = 0; i < 3; ++i) {
+        DiagnosticLog::record("space", "su3cl3", "skip=first-space", "app");
+        tolva::app::writeStatusFile(tolva::app::currentStatusSnapshot(true, true, true, std::nullopt));
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(folder.file("tolva-events.log") + ": is a symbolic link"), std::string::npos) << told[0];
+    EXPECT_EQ(DiagnosticLog::refusal(), told[0]);
+    EXPECT_EQ(readText(folder.file("elsewhere")), "");
+
+    // A new setup starts over; a file written without trouble says nothing.
+    configureTelling();
+    EXPECT_EQ(DiagnosticLog::refusal(), std::nullopt);
+    tolva::app::writeStatusFile(tolva::app::currentStatusSnapshot(true, true, true, std::nullopt));
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[1].find(folder.file("tolva-status.txt") + ": is a symbolic link"), std::string::npos) << told[1];
+    ::unlink(folder.file("tolva-events.log").c_str());
+    ::unlink(folder.file("tolva-status.txt").c_str());
+    configureTelling();
+    DiagnosticLog::record("space", "su3cl3", "skip=first-space", "app");
+    tolva::app::writeStatusFile(tolva::app::currentStatusSnapshot(true, true, true, std::nullopt));
+    EXPECT_EQ(told.size(), 2u);
 }
 
 }  // namespace
