@@ -63,8 +63,12 @@ reset KEY    removes the stored value, so that the default applies again
 Exit status: 0 on success; 2 for a usage error (unknown action or key, a value
 of the wrong form), with nothing changed; 1 when the settings file cannot be
 found or written, with the file left as it was. A settings file that is not
-valid JSON reads as the defaults and is kept, as settings.json.corrupt-DATE,
-before the first change replaces it; both are reported on standard error.
+valid JSON, is larger than 1048576 bytes or is nested deeper than 64 levels
+reads as the defaults and is kept, as settings.json.corrupt-DATE, before the
+first change replaces it; both are reported on standard error. The file may be
+a symbolic link (as dotfile managers make it) to a file of yours when both sit
+in folders that no other user can write to: it is read through the link, and a
+change replaces the target, so the link stays a link.
 
   $ tolva settings set tolva.pauseOnIdle true
   $ tolva settings set tolva.pauseSeconds 1.5
