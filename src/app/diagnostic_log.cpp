@@ -14,6 +14,7 @@ struct State {
     std::deque<std::string> ring;
     Setup setup;
     std::optional<std::string> refusal;
+    std::function<void(const std::string&)> refusalListener;
 };
 
 State& state() {
@@ -78,6 +79,13 @@ void reset() {
     shared.setup = Setup{};
     shared.ring.clear();
     shared.refusal.reset();
+    shared.refusalListener = nullptr;
+}
+
+void tellRefusal(std::function<void(const std::string& message)> listener) {
+    State& shared = state();
+    std::lock_guard guard(shared.lock);
+    shared.refusalListener = std::move(listener);
 }
 
 void noteRefused(std::string_view reason) {
@@ -90,7 +98,7 @@ void noteRefused(std::string_view reason) {
         message = "the diagnostic files are not written: " + std::string(reason) +
                   " (a file left by another user or a link; remove it to write them again)";
         shared.refusal = message;
-        tell = shared.setup.onRefused;
+        tell = shared.refusalListener;
     }
     if (tell) tell(message);
 }

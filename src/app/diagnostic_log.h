@@ -35,10 +35,6 @@ struct Setup {
     std::string folder = std::string(kDefaultFolder);
     // The time stamp of a line; null: the local wall-clock time as "HH:mm:ss.SSS".
     std::function<std::string()> stamp;
-    // Told once, the first time the event log or the status file is refused (a file another user
-    // made first, a link, ...), since nothing is written to it from then on: a message naming
-    // the file and why. `tolva run` prints it on standard error.
-    std::function<void(const std::string& message)> onRefused;
 };
 
 // Replaces the setup (file operations, folder, time stamps). The ring is left as it is.
@@ -54,8 +50,12 @@ std::string pathInFolder(std::string_view fileName);
 // The event log's path: the folder followed by "/tolva-events.log".
 std::string eventsPath();
 
+// Is told once, the first time the event log or the status file is refused (a file another user
+// made first, a link, ...), since nothing is written to it from then on: a message naming the file
+// and why. `tolva run` prints it on standard error. Kept until reset().
+void tellRefusal(std::function<void(const std::string& message)> listener);
 // Notes that a diagnostic file was refused (`reason` names it): the first note since configure()
-// becomes refusal() and goes to the setup's onRefused.
+// becomes refusal() and goes to the listener.
 void noteRefused(std::string_view reason);
 // The message of the first refusal since configure(), for the status panel or the onboarding.
 std::optional<std::string> refusal();

@@ -235,9 +235,9 @@ TEST_F(DiagnosticLogTest, RefusedFilesAreReportedOnceUntilConfiguredAgain) {
         DiagnosticLog::Setup setup;
         setup.files = std::make_shared<tolva::linux_host::PosixPrivateFiles>();
         setup.folder = folder.path();
-        setup.onRefused = [&](const std::string& message) { told.push_back(message); };
         DiagnosticLog::configure(std::move(setup));
     };
+    DiagnosticLog::tellRefusal([&](const std::string& message) { told.push_back(message); });
     configureTelling();
     writeText(folder.file("elsewhere"), "");
     ASSERT_EQ(::symlink(folder.file("elsewhere").c_str(), folder.file("tolva-events.log").c_str()), 0);

@@ -171,6 +171,33 @@ TEST_F(SettingsCommandTest, CorruptFileIsKeptBeforeTheFirstChange) {
     EXPECT_EQ(settings({"get", "tolva.pauseOnIdle"}).out, "true\n");
 }
 
+TEST_F(SettingsCommandTest, DeepOrHugeFilesReadAsDefaultsInsteadOfCrashing) {
+    const auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    const struct {
+        const char* name;
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"40000 levels under a read key", "{\"tolva.excludedBundleIDs\": " + nested(40000) + "}",
+         "nested deeper than 64 levels"},
+        {"70000 levels anywhere", "{\"x\": " + nested(70000) + "}", "nested deeper than 64 levels"},
+        {"100 MB", "{\"x\": \"" + std::string(100'000'000, 'y') + "\"}", "larger than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        TempFolder root;
+        const std::string file = root.file("settings.json");
+        writeText(file, c.text);
+        const TolvaRun list = run_tolva({"settings", "--file", file, "list"});
+        EXPECT_EQ(list.status, 0) << c.name;
+        EXPECT_EQ(lines_of(list.out), kDefaultList) << c.name;
+        EXPECT_NE(list.err.find(c.reason), std::string::npos) << c.name << ": " << list.err;
+
+        const TolvaRun set = run_tolva({"settings", "--file", file, "set", "tolva.pauseOnIdle", "true"});
+        EXPECT_EQ(set.status, 0) << c.name << ": " << set.err;
+        EXPECT_EQ(readText(file), "{\n  \"tolva.pauseOnIdle\": true\n}\n") << c.name;
+    }
+}
+
 TEST_F(SettingsCommandTest, WriteFailureExitsWithOneAndSaysWhy) {
     writeText(folder.file("blocker"), "");
     path = folder.file("blocker/tolva/settings.json");
