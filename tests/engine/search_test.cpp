@@ -128,6 +128,20 @@ TEST(Search, TiesWithinToleranceGoToTheByteSmallerText) {
     }
 }
 
+TEST(Search, LongRunsOfTiedWordsGoToTheByteSmallestText) {
+    // Every mix of the two words scores the same: the texts that meet part anywhere back in the
+    // run, and the byte-smallest, all 嗯 (E5 97 AF before E6 81 81), must win.
+    const Engine engine = fixture::engine(fixture::lexicon("摁\tp4\t63\t0\n嗯\tp4\t63\t0\n"));
+    std::string keys;
+    std::string expected;
+    for (int i = 0; i < 600; ++i) {
+        keys += "p4";
+        expected += "嗯";
+    }
+    EXPECT_EQ(engine.search(keys, true, true), expected);
+    EXPECT_EQ(engine.search("摁" + keys, true, true), "摁" + expected);
+}
+
 TEST(Search, PatternBonusAppliesAcrossWords) {
     const std::string entries = "一\tu\t100\t0\n二\tu\t150\t0\n模\tm\t100\t0\n樣\ty\t100\t0\n";
     // Without the pattern 二 wins everywhere; with it, the A X A Y shape does.
