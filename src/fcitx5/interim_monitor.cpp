@@ -47,7 +47,11 @@ void InterimMonitor::log(std::string_view kind, std::string_view buf, std::strin
                                front ? std::optional<std::string_view>(front->identifier) : std::nullopt);
 }
 
-void InterimMonitor::apply(const InputResult& result, std::optional<platform::KeyEvent> thenKey) {
+// An undo gives the Latin text back and leaves the input method as it is.
+void InterimMonitor::undo(const ConvertSettings& settings) { apply(feed(Input::undo(), settings), std::nullopt, false); }
+
+void InterimMonitor::apply(const InputResult& result, std::optional<platform::KeyEvent> thenKey,
+                           bool switchAfter) {
     if (!result.replacement) return;
     platform::TextEdit edit;
     edit.deleteCount = static_cast<std::size_t>(result.replacement->deleteCount);
@@ -57,7 +61,7 @@ void InterimMonitor::apply(const InputResult& result, std::optional<platform::Ke
     roles_.text.replaceBeforeCaret(edit, [this, buf](const platform::EditResult& done) {
         if (done.outcome != platform::EditOutcome::applied) log("edit", buf, done.detail);
     });
-    if (settings_.switchToChineseIME()) roles_.loop.post([this] { switchToChinese(); });
+    if (switchAfter && settings_.switchToChineseIME()) roles_.loop.post([this] { switchToChinese(); });
 }
 
 void InterimMonitor::switchToChinese() {
@@ -97,7 +101,7 @@ KeyVerdict InterimMonitor::keyPressed(const platform::KeyEvent& event) {
             if (settings.acceptsInput) {
                 ConvertSettings accepting = settings;
                 accepting.acceptsInput = true;
-                apply(feed(Input::undo(), accepting));
+                undo(accepting);
             }
             return KeyVerdict::keep;
         }
@@ -115,7 +119,7 @@ KeyVerdict InterimMonitor::keyPressed(const platform::KeyEvent& event) {
         }
     }
     if (control && !alt && !shift && !super && event.latin == 'z' && session_.canUndo() && settings.acceptsInput) {
-        apply(feed(Input::undo(), settings));
+        undo(settings);
         return KeyVerdict::keep;
     }
     if (control || alt || super) {

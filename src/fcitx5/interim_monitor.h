@@ -33,7 +33,9 @@ private:
     ConvertSettings currentSettings();
     InputResult feed(const Input& input, const ConvertSettings& settings);
     void log(std::string_view kind, std::string_view buf, std::string_view outcome);
-    void apply(const InputResult& result, std::optional<platform::KeyEvent> thenKey = std::nullopt);
+    void apply(const InputResult& result, std::optional<platform::KeyEvent> thenKey = std::nullopt,
+               bool switchAfter = true);
+    void undo(const ConvertSettings& settings);
     void switchToChinese();
 
     platform::KeyVerdict spaceStep(const ConvertSettings& settings, bool raw);
