@@ -101,6 +101,8 @@ TolvaAddon::TolvaAddon(fcitx::Instance* instance) : state_(std::make_unique<Stat
     s.preferences = std::make_unique<linux_host::JsonPreferencesStore>(*settingsPath);
     s.settings = std::make_unique<app::SettingsStore>(*s.preferences);
     app::DiagnosticLog::configure({s.files, logFolder(), {}});
+    // A refused event log (another user's file, a link in its place) goes to fcitx5's own log.
+    app::DiagnosticLog::tellRefusal([](const std::string& message) { TOLVA_ERROR() << message; });
     s.monitor = std::make_unique<InterimMonitor>(std::get<std::shared_ptr<Engine>>(std::move(loaded)), *s.settings,
                                                  s.roles());
 
