@@ -13,6 +13,7 @@
 #include "qt/model_watch.h"
 #include "qt/pause_seconds_picker.h"
 #include "qt/switch_row_widget.h"
+#include "qt/toggle_switch.h"
 
 namespace tolva::qt {
 
@@ -52,6 +53,7 @@ StatusPanelWindow::StatusPanelWindow(app::AppModel& model, ShellCommandSink comm
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll_);
     scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -63,6 +65,8 @@ StatusPanelWindow::~StatusPanelWindow() = default;
 void StatusPanelWindow::rebuildContent() {
     buildRows(app::statusPanelContent(model_));
     fitToContent(true);
+    // The keyboard starts at the first switch.
+    if (auto* first = column_->findChild<SwitchRowWidget*>()) first->toggle()->setFocus();
 }
 
 void StatusPanelWindow::followModel() {

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -106,6 +107,25 @@ private slots:
         QTRY_COMPARE(feedbackText(panel), QString("目前沒有可還原的轉換"));
         QVERIFY(bed.model().feedbackIsError());
         QCOMPARE(panel.feedback()->palette().color(QPalette::WindowText), QColor(0xc6, 0x28, 0x28));
+    }
+
+    void usableFromTheKeyboard() {
+        ShellBed bed;
+        qt::StatusPanelWindow panel(bed.model(), bed.commands());
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        // Tab goes through the four switches, then the enabled commands ("還原上一筆" is off).
+        QStringList reached;
+        for (int i = 0; i < 7; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            if (auto* row = qobject_cast<qt::MenuRowButton*>(focused)) reached << QString::fromStdString(row->row().title);
+            if (auto* toggle = qobject_cast<qt::ToggleSwitch*>(focused)) reached << toggle->accessibleName();
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        QCOMPARE(reached, (QStringList{"雙空白轉換", "停頓轉換", "轉完後切中文輸入法", "登入時啟動", "手動轉換",
+                                       "打開輔助使用設定…", "設定…"}));
+        QTest::keyClick(findRow<qt::MenuRowButton>(panel, "手動轉換"), Qt::Key_Space);
+        QTRY_COMPARE(feedbackText(panel), QString("已送出手動轉換"));
     }
 
     void closingOnlyAsksTheShell() {
