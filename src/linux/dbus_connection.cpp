@@ -55,7 +55,7 @@ std::unique_ptr<DbusConnection> DbusConnection::atAddress(const std::string& add
 DbusConnection::~DbusConnection() { sd_bus_flush_close_unref(bus_); }
 
 DbusReply DbusConnection::send(sd_bus_message* message) {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error{};  // SD_BUS_ERROR_NULL, without the C compound literal that C++ lacks
     sd_bus_message* reply = nullptr;
     const int status = sd_bus_call(bus_, message, kCallTimeoutMicroseconds, &error, &reply);
     sd_bus_message_unref(message);
