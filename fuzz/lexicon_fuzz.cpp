@@ -24,9 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tolva::fuzz::require(!tolva::engine::error_of(result)->empty(), "a refused lexicon says why");
         return 0;
     }
+    // The reader takes word texts as they are, so only a UTF-8 lexicon promises UTF-8 results.
+    const bool utf8 = tolva::engine::unicode::is_valid_utf8(text);
     for (const std::string_view run : {"5j/jp6", "su3cl3 ", "ab!x 1234cl4", "qwaszx"}) {
-        tolva::fuzz::require_utf8(engine->convert(run), "conversion");
-        tolva::fuzz::require_utf8(engine->search(run, false, false), "search without typos or symbols");
+        const std::string converted = engine->convert(run);
+        const std::string plain = engine->search(run, false, false);
+        tolva::fuzz::require(!utf8 || tolva::engine::unicode::is_valid_utf8(converted), "conversion is UTF-8");
+        tolva::fuzz::require(!utf8 || tolva::engine::unicode::is_valid_utf8(plain), "plain search is UTF-8");
     }
     return 0;
 }

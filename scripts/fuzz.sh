@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# fuzz.sh [BUILD_DIR [TARGET...]]: runs libFuzzer targets of a build configured with
-# -DTOLVA_FUZZ=ON (default folder: build-clang, as scripts/test-all.sh makes it; default
-# targets: every fuzz/*_fuzz.cpp), FUZZ_SECONDS (default 30) each, one after another.
+# fuzz.sh [BUILD_DIR [TARGET...]]: builds libFuzzer targets (clang, ASan + UBSan, in
+# BUILD_DIR, default build-clang, which scripts/test-all.sh shares) and runs them,
+# FUZZ_SECONDS (default 30) each, one after another; by default every fuzz/*_fuzz.cpp.
 #
 # Each target starts from its seed corpus, fuzz/corpus/NAME/ (read only), and keeps what
 # it finds in BUILD_DIR/fuzz/corpus/NAME/, so a later run goes on from there. A crash,
@@ -20,6 +20,8 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     for source in fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
 fi
+CC=clang CXX=clang++ TOLVA_TARGETS="${targets[*]}" scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTOLVA_SANITIZE=ON -DTOLVA_FUZZ=ON -DBUILD_TESTING=ON >/dev/null
 status=0
 for name in "${targets[@]}"; do
     binary="$dir/fuzz/$name"
