@@ -21,7 +21,7 @@ if [ ${#targets[@]} -eq 0 ]; then
     for source in fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
 fi
 CC=clang CXX=clang++ TOLVA_TARGETS="${targets[*]}" scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTOLVA_SANITIZE=ON -DTOLVA_FUZZ=ON -DBUILD_TESTING=ON >/dev/null
+    -DTOLVA_SANITIZE=ON -DTOLVA_FUZZ=ON >/dev/null
 status=0
 for name in "${targets[@]}"; do
     binary="$dir/fuzz/$name"

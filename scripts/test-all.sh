@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# test-all.sh: installs what is missing, then builds and tests in two folders, each
+# test-all.sh: installs what is missing, then builds and tests in three folders, each
 # keeping its own flags (so a second run, or README command 1 on `build`, rebuilds only
 # what changed):
 #   build        optimised (-O3), warnings as errors: every test; the benchmarks compiled
 #   build-asan   Debug with AddressSanitizer + UndefinedBehaviorSanitizer: every test
+#   build-clang  clang with ASan + UBSan and libFuzzer, warnings as errors: the engine and
+#                the layers the fuzz targets reach, and a run of each CI_FUZZ_TARGETS
+#                target for FUZZ_SECONDS (default 20) from its seed corpus
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
 
 step() { echo "== $* (at ${SECONDS}s)"; }
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+CI_FUZZ_TARGETS=${CI_FUZZ_TARGETS:-lexicon_fuzz detector_fuzz engine_text_fuzz session_calls_fuzz settings_file_fuzz}
 
 step "optimised build, warnings as errors"
 TOLVA_TARGETS=all scripts/build.sh build -DBUILD_TESTING=ON -DTOLVA_BENCHMARKS=ON
@@ -18,6 +22,9 @@ ctest --test-dir build --output-on-failure -j2
 step "ASan + UBSan build"
 TOLVA_TARGETS=all scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTOLVA_SANITIZE=ON -DBUILD_TESTING=ON
 ctest --test-dir build-asan --output-on-failure -j2
+
+step "clang build with libFuzzer: short fuzz runs"
+FUZZ_SECONDS=${FUZZ_SECONDS:-20} scripts/fuzz.sh build-clang ${CI_FUZZ_TARGETS}
 
 # Formatting (scripts/format.sh applies .clang-format; enabled once the tree has been formatted):
 # step "format check"; scripts/format.sh --check
