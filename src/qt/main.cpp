@@ -1,0 +1,70 @@
+// tolva-app: the keyboard monitor with its status icon and windows, on Qt's event loop.
+#include <QApplication>
+#include <QIcon>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+#include "app/shell/shell_controller.h"
+#include "linux/json_preferences_store.h"
+#include "linux/runtime_instance_lock.h"
+#include "linux/syslog_system_log.h"
+#include "linux/system_clocks.h"
+#include "linux/xdg_autostart.h"
+#include "platform/desktop_roles.h"
+#include "qt/desktop_url_opener.h"
+#include "qt/qt_main_loop.h"
+#include "qt/qt_shell_view.h"
+#include "qt/termination_signals.h"
+#include "qt/unavailable_desktop.h"
+#include "x11/x11_desktop.h"
+
+using namespace tolva;
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    // The window class "Tolva" lets the monitor recognise this program's own windows.
+    QApplication::setApplicationName(QStringLiteral("tolva"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tolva"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tolva"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tolva.svg")));
+    // Closing a window never quits: the program lives in the tray, or comes back on a second start.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    qt::QtMainLoop loop;
+    linux_host::MonotonicUptimeClock clock;
+    linux_host::SystemWallClock wallClock;
+
+    // The monitor works on the X display. Where it cannot (no display, Wayland without Xwayland, a
+    // missing extension), the program still runs: not ready, with the reason in its onboarding window.
+    platform::Readiness why;
+    std::unique_ptr<x11::X11Desktop> x11Desktop = x11::X11Desktop::open(loop, clock, {}, &why);
+    std::unique_ptr<qt::UnavailableDesktop> unavailable;
+    if (!x11Desktop) unavailable = std::make_unique<qt::UnavailableDesktop>(loop, clock, why);
+    const platform::MonitorRoles monitorRoles = x11Desktop ? x11Desktop->roles() : unavailable->roles();
+
+    const auto settingsPath = linux_host::JsonPreferencesStore::defaultPath();
+    if (!settingsPath) {
+        std::fprintf(stderr, "tolva-app: no home folder for the settings file (set HOME)\n");
+        return 1;
+    }
+    linux_host::JsonPreferencesStore preferences(*settingsPath);
+    const char* display = std::getenv("DISPLAY");
+    linux_host::RuntimeInstanceLock instance(loop, x11Desktop ? x11Desktop->displayName() : std::string(display ? display : ""));
+    linux_host::XdgAutostart::Entry entry;
+    entry.command = {linux_host::XdgAutostart::ownExecutable().value_or("tolva-app")};
+    linux_host::XdgAutostart autostart(linux_host::XdgAutostart::defaultFolder().value_or(std::string()), entry);
+    linux_host::SyslogSystemLog systemLog;
+    qt::DesktopUrlOpener urls;
+    const platform::ShellRoles roles{monitorRoles, autostart, instance, preferences, wallClock, systemLog, urls};
+
+    qt::QtShellView view;
+    std::vector<std::string> arguments(argv, argv + argc);
+    auto controller = app::ShellController::make(roles, view, app::AppModel::make(), {arguments, getpid()});
+    view.attach(*controller);
+    qt::TerminationSignals signals(loop, [&controller] { controller->perform(app::ShellCommand::quit, false, 0); });
+    controller->start();
+    const int status = QApplication::exec();
+    controller->shutDown();
+    return status;
+}
