@@ -39,6 +39,15 @@ void InputContextKeys::handle(fcitx::KeyEvent& event) {
     if (inputContext->capabilityFlags().testAny(fcitx::CapabilityFlag::PasswordOrSensitive)) return;
 
     const platform::KeyEvent key = translateKey(event.rawKey(), event.rawKey().code());
+    const auto mechanism = outputMechanismFor(inputContext->capabilityFlags(), inputContext->frontend());
+    if (mechanism == OutputMechanism::none) {
+        // Nothing could be replaced in this field: its keys are not watched at all, so none is kept
+        // and nothing converts; a space or Return, where a conversion would have been decided, says why.
+        const bool decision = key.key == platform::KeyId::space || key.key == platform::KeyId::returnKey ||
+                              key.key == platform::KeyId::keypadEnter;
+        if (decision && unwatchedNotice_) unwatchedNotice_(key, *inputContext);
+        return;
+    }
     platform::KeyVerdict verdict;
     bool passAfterEdit;
     {
@@ -51,9 +60,7 @@ void InputContextKeys::handle(fcitx::KeyEvent& event) {
         event.filterAndAccept();
         return;
     }
-    const bool selfCommit = !key.text.empty() &&
-                            outputMechanismFor(inputContext->capabilityFlags(), inputContext->frontend()) ==
-                                OutputMechanism::surroundingText &&
+    const bool selfCommit = !key.text.empty() && mechanism == OutputMechanism::surroundingText &&
                             inputMethods_.currentKind() == platform::InputMethodKind::plainLayout;
     if (selfCommit) {
         inputContext->commitString(key.text);

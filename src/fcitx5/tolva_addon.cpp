@@ -23,6 +23,7 @@
 #include "fcitx5/handled_field_publisher.h"
 #include "fcitx5/input_context_keys.h"
 #include "fcitx5/interim_monitor.h"
+#include "fcitx5/output_mechanism.h"
 #include "fcitx5/password_field_probe.h"
 #include "linux/handled_field_file.h"
 #include "linux/json_preferences_store.h"
@@ -130,6 +131,13 @@ TolvaAddon::TolvaAddon(fcitx::Instance* instance) : state_(std::make_unique<Stat
     watch(fcitx::EventType::InputContextSwitchInputMethod, fcitx::EventWatcherPhase::Default,
           [&s](fcitx::InputContextEvent&) { s.inputMethods.noteChange(); });
 
+    // A field that cannot be edited is not watched; a space or Return there logs why nothing converts.
+    s.keys.setUnwatchedNotice([](const platform::KeyEvent& key, fcitx::InputContext& inputContext) {
+        const auto application = FocusedField::applicationOf(&inputContext);
+        app::DiagnosticLog::record(key.key == platform::KeyId::space ? "space" : "return", "", kNoMechanismReason,
+                                   application ? std::optional<std::string_view>(application->identifier)
+                                               : std::nullopt);
+    });
     s.monitor->ensureRunning();
     s.pulse = s.loop.every(kPulseSeconds, [&s] { s.monitor->pulse(); });
     TOLVA_INFO() << "watching the fields of fcitx5's clients; event log " << app::DiagnosticLog::eventsPath();

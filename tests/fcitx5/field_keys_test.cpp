@@ -177,18 +177,29 @@ TEST_F(FieldKeysTest, TerminalKeysPassAndReplacementIsOneCommitOfDeletesAndText)
     EXPECT_EQ(xterm->received, (std::vector<std::string>{"commit \x7f\x7f好"}));
 }
 
-TEST_F(FieldKeysTest, ClientWithNeitherMechanismIsNotEditedAndTheEditFailsWithTheReason) {
+TEST_F(FieldKeysTest, ClientWithNeitherMechanismIsNotWatchedNorEdited) {
     auto other = client("dbus", kNone, "odd_client");
+    std::vector<std::string> notices;
+    keys.setUnwatchedNotice([&](const KeyEvent& key, fcitx::InputContext& context) {
+        notices.push_back(context.program() + (key.key == KeyId::space ? " space" : " return"));
+    });
+    listener.onKey = [](const KeyEvent&) { return KeyVerdict::keep; };
+    EXPECT_FALSE(press(*other, "a"));
+    EXPECT_FALSE(press(*other, "space")) << "no key is kept from it";
+    EXPECT_FALSE(press(*other, "Return"));
+    EXPECT_TRUE(listener.keys.empty());
+    EXPECT_EQ(notices, (std::vector<std::string>{"odd_client space", "odd_client return"}));
+
+    // An edit asked for anyway fails with the reason, and the completion never runs inside the call.
     std::optional<tolva::platform::EditResult> result;
     output.replaceBeforeCaret({2, "好", std::nullopt}, [&](const auto& done) { result = done; });
-    EXPECT_FALSE(result) << "the completion never runs inside the call";
+    EXPECT_FALSE(result);
     EXPECT_TRUE(output.isBusy());
     loop.runPosted();
     ASSERT_TRUE(result);
     EXPECT_EQ(result->outcome, tolva::platform::EditOutcome::failed);
     EXPECT_EQ(result->detail, tolva::fcitx5::kNoMechanismReason);
     EXPECT_FALSE(output.isBusy());
-    EXPECT_FALSE(press(*other, "a"));
     EXPECT_TRUE(other->received.empty());
 }
 
