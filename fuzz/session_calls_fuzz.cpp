@@ -3,13 +3,17 @@
 // - a conversion never deletes more than the session saw typed since the last
 //   boundary (and after earlier edits took their share);
 // - an undo comes only after a conversion that nothing has invalidated, types
-//   back exactly what that conversion removed, and deletes no more than it typed;
+//   back what that conversion removed (and the spaces typed after it, which it
+//   deletes and retypes), and deletes no more than the conversion typed and
+//   those spaces;
 // - every string is UTF-8 and the buffer keeps at most 180 characters.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
@@ -46,6 +50,7 @@ struct Model {
     std::size_t typed = 0;                 // characters typed since the last boundary, still in place
     std::optional<std::string> undo_text;  // what the last conversion removed, while undo may restore it
     std::size_t undo_inserted = 0;         // characters that conversion typed
+    std::size_t spaces_after = 0;          // spaces typed since that conversion
     bool undo_unknown = false;             // a result was discarded: the undo record is not known
 };
 
@@ -73,6 +78,7 @@ std::string text_input(FuzzedDataProvider& input, bool raw) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
+    static const bool trace = std::getenv("TOLVA_FUZZ_TRACE") != nullptr;  // each call on standard error
     const TolvaEngine* engine = real_engine();
     TolvaSession* session = tolva_session_new();
     Model model;
@@ -92,20 +98,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (choice < 2) text = text_input(input, choice == 1);
         if (choice == 8) kind = input.ConsumeIntegralInRange<std::uint32_t>(7, std::numeric_limits<std::uint32_t>::max());
 
+        if (trace) std::fprintf(stderr, "kind %u text \"%s\" auto %d accepts %d now %.1f out %d\n", kind,
+                                text.c_str(), auto_convert, accepts_input, now, !discard);
         TolvaOutput out{};
         tolva_session_handle(session, engine, kind, kind == TOLVA_INPUT_TEXT ? text.c_str() : nullptr,
                              auto_convert ? 1 : 0, accepts_input ? 1 : 0, now, pause, discard ? nullptr : &out);
         if (!discard) check_output(out);
         const bool edit = !discard && out.has_replacement != 0;
+        if (trace && edit) {
+            std::fprintf(stderr, "  edit delete %d insert \"%s\" original \"%s\" (%zu characters)\n", out.delete_count,
+                         out.insert, out.original, scalars(out.original));
+        }
 
         if (!accepts_input) {
             model = {};
         } else if (kind == TOLVA_INPUT_UNDO) {
             if (edit && !model.undo_unknown) {
                 require(model.undo_text.has_value(), "an undo only after a conversion it may undo");
-                require(static_cast<std::size_t>(out.delete_count) <= model.undo_inserted,
-                        "an undo deletes no more than the conversion typed");
-                require(*model.undo_text == out.insert, "an undo types back what the conversion removed");
+                const std::string_view insert = out.insert;
+                const std::string_view retyped = insert.substr(std::min(insert.size(), model.undo_text->size()));
+                require(insert.substr(0, model.undo_text->size()) == *model.undo_text &&
+                            retyped.find_first_not_of(' ') == std::string_view::npos &&
+                            retyped.size() <= model.spaces_after,
+                        "an undo types back what the conversion removed and the spaces typed after it");
+                require(static_cast<std::size_t>(out.delete_count) <= model.undo_inserted + retyped.size(),
+                        "an undo deletes no more than the conversion typed and the spaces after it");
             }
             model.undo_text.reset();
             model.undo_unknown = false;
@@ -127,8 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             model.typed -= deleted;
             model.undo_text = out.original;
             model.undo_inserted = scalars(out.insert);
+            model.spaces_after = 0;
         } else if (kind == TOLVA_INPUT_SPACE && out.swallow == 0) {
             model.typed += 1;
+            model.spaces_after += 1;
         }
         // A discarded result may have been a conversion: the characters typed stay an upper
         // bound, and the undo record is unknown until something clears it.

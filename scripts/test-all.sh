@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# test-all.sh: installs what is missing, then builds and tests in three folders, each
+# test-all.sh: installs what is missing, then builds and tests in four folders, each
 # keeping its own flags (so a second run, or README command 1 on `build`, rebuilds only
 # what changed):
 #   build        optimised (-O3), warnings as errors: every test; the benchmarks compiled
 #   build-asan   Debug with AddressSanitizer + UndefinedBehaviorSanitizer: every test
+#   build-tsan   ThreadSanitizer: the tests whose code runs on several threads (construction
+#                reads the lexicon on two threads; the search keeps buffers per thread)
 #   build-clang  clang with ASan + UBSan and libFuzzer, warnings as errors: the engine and
 #                the layers the fuzz targets reach, and a run of each CI_FUZZ_TARGETS
 #                target for FUZZ_SECONDS (default 20) from its seed corpus
@@ -22,6 +24,12 @@ ctest --test-dir build --output-on-failure -j2
 step "ASan + UBSan build"
 TOLVA_TARGETS=all scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTOLVA_SANITIZE=ON -DBUILD_TESTING=ON
 ctest --test-dir build-asan --output-on-failure -j2
+
+step "ThreadSanitizer build: the threaded tests"
+TOLVA_TARGETS="engine_construction_test engine_search_test" scripts/build.sh build-tsan \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVA_TSAN=ON -DBUILD_TESTING=ON
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j2 \
+    -R '^engine/(construction|search)_test$'
 
 step "clang build with libFuzzer: short fuzz runs"
 FUZZ_SECONDS=${FUZZ_SECONDS:-20} scripts/fuzz.sh build-clang ${CI_FUZZ_TARGETS}
