@@ -20,10 +20,11 @@ public:
     // Takes one event; true when it is the answer to the last ping.
     bool handleEvent(const _XEvent& event);
     bool waiting() const { return waiting_.has_value(); }
+    // Whether the client of the top-level window lists _NET_WM_PING in WM_PROTOCOLS.
+    bool supportsPing(unsigned long window) const;
     void forget() { waiting_.reset(); }
 
 private:
-    bool supportsPing(unsigned long window) const;
 
     Display* display_;
     unsigned long protocols_;

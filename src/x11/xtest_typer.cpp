@@ -82,12 +82,15 @@ bool XTestTyper::typeText(TypingJob& job, double now, std::optional<double>& ret
             textPosition_ = job.text.size();
             break;
         }
-        // The longest stretch with at most `limit` distinct characters, bound at once. When the
-        // rest does not fit in one stretch, each takes at most half the keycodes, so that a keycode
-        // is bound anew only two stretches after it was typed: a client that reads the keymap late
-        // (it fetches the map current when it gets to the notification) gets twice the settle time.
+        // The longest stretch with at most `limit` distinct characters, bound at once. A client that
+        // answers pings is asked between stretches whether it has read them. For one that does not,
+        // when the rest does not fit in one stretch, each takes at most half the keycodes, so that
+        // a keycode is bound anew only two stretches after it was typed: a client that reads the
+        // keymap late (it fetches the map current when it gets to the notification) gets twice the
+        // pause.
         std::size_t limit = capacity;
-        {
+        const bool pingable = ping_ != nullptr && focusedWindow_ && ping_->supportsPing(focusedWindow_());
+        if (!pingable) {
             std::vector<char32_t> rest(job.text.begin() + static_cast<std::ptrdiff_t>(textPosition_), job.text.end());
             std::sort(rest.begin(), rest.end());
             rest.erase(std::unique(rest.begin(), rest.end()), rest.end());

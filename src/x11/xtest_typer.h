@@ -47,13 +47,15 @@ public:
 
     void setHeldKeys(HeldKeys heldKeys) { heldKeys_ = std::move(heldKeys); }
     // Between two stretches of a long text, the focused window's client is pinged (when it takes
-    // pings) and the next stretch waits for its answer, up to kPingTimeoutSeconds; the settle time
-    // applies when it takes none.
+    // pings) and the next stretch waits for its answer: a busy client may take seconds to get
+    // through a burst of keys, and binding its keycodes anew before it has read them would change
+    // what it reads. Only a client silent for kPingTimeoutSeconds is given up on (the settle time
+    // applies then, as for a client that takes no pings).
     void setClientPing(ClientPing* ping, std::function<unsigned long()> focusedWindow) {
         ping_ = ping;
         focusedWindow_ = std::move(focusedWindow);
     }
-    static constexpr double kPingTimeoutSeconds = 2.0;
+    static constexpr double kPingTimeoutSeconds = 10.0;
     // Between two stretches for a client that takes no ping.
     static constexpr double kUnpingedPauseSeconds = 0.5;
 

@@ -1,0 +1,207 @@
+// `tolva run` on a private X11 desktop (Xvfb, openbox), typed into real xterm, GTK3 and Qt6 windows
+// through XTest as a user would, at 25 keys/s and in bursts.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness/desktop_session.h"
+
+namespace tolva::e2e {
+namespace {
+
+constexpr int kUserDelayMs = 40;  // 25 keys/s
+constexpr int kBurstDelayMs = 1;
+
+// A Zhuyin run of 174 keys (the session keeps at most 180) and the 58 characters it converts to, all
+// different: more than the spare keycodes hold at once.
+constexpr const char* kLongRun =
+    "2;304vu03g4j6z83gk42u/4g3m/4u.6ru04au/6t/d9fu3g4tj;hji4j4dk3u3t/6g4ru04xu4nji3u.3tj3hjp6uek4bj6eji3n."
+    "vmp6yxul4y42j/4jo454xu06vu04aj4fu0656vu/6g0tj6fu/20vm03vu;4284vul3vu,3bj4";
+constexpr const char* kLongText =
+    "檔案顯示無法設定使用郵件名稱開啟視窗錯誤可以程式建立所有儲存一個如果搜尋資料自動位置連線目前執行刪除清單選項大小寫入";
+
+class MonitorE2eTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string whyNot;
+        session() = DesktopSession::start({}, &whyNot);
+        skipReason() = whyNot;
+        if (!session()) return;
+        monitor() = session()->launch({TOLVA_CLI_BINARY, "run"}, "tolva-run");
+        // It says so on its standard error once it watches the display.
+        ready() = pollUntil(
+            [] {
+                auto log = readFile(session()->path("tolva-run.log"));
+                return log && log->find("tolva run: watching display") != std::string::npos;
+            },
+            60.0);
+    }
+    static void TearDownTestSuite() {
+        // SIGTERM: a clean stop (grabs released, keycodes unbound), reported on its standard error.
+        monitor().stop();
+        session().reset();
+    }
+    void SetUp() override {
+        if (!session()) {
+            if (!programExists("Xvfb")) GTEST_SKIP() << "Xvfb is not installed: " << skipReason();
+            FAIL() << "the private desktop did not start: " << skipReason();
+        }
+        ASSERT_TRUE(ready()) << readFile(session()->path("tolva-run.log")).value_or("(no log)");
+        ASSERT_TRUE(monitor().running()) << readFile(session()->path("tolva-run.log")).value_or("(no log)");
+    }
+
+    Client start(ClientKind kind) {
+        auto client = startClient(*session(), kind, std::string(clientName(kind)) + std::to_string(++clients_));
+        if (!client) ADD_FAILURE() << "the " << clientName(kind) << " client did not come up";
+        return client ? std::move(*client) : Client{kind, "", {}, 0};
+    }
+    int settings(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {TOLVA_CLI_BINARY, "settings"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return session()->run(argv);
+    }
+
+    static std::unique_ptr<DesktopSession>& session() {
+        static std::unique_ptr<DesktopSession> instance;
+        return instance;
+    }
+    static ChildProcess& monitor() {
+        static ChildProcess process;
+        return process;
+    }
+    static bool& ready() {
+        static bool value = false;
+        return value;
+    }
+    static std::string& skipReason() {
+        static std::string reason;
+        return reason;
+    }
+    static inline int clients_ = 0;
+};
+
+// What the client holds after typing `typed` and pressing Return: xterm shows lines only once they
+// end.
+std::string afterReturn(const std::string& text) { return text + "\n"; }
+
+TEST_F(MonitorE2eTest, DoubleSpaceConvertsInEveryClientAtTypingSpeedAndInBursts) {
+    for (ClientKind kind : {ClientKind::xterm, ClientKind::gtk, ClientKind::qt}) {
+        for (int delay : {kUserDelayMs, kBurstDelayMs}) {
+            Client client = start(kind);
+            ASSERT_NE(client.window, 0u);
+            ASSERT_TRUE(session()->type("su3cl3  ", delay));
+            if (kind != ClientKind::xterm) {
+                EXPECT_TRUE(client.waitForText("你好")) << clientName(kind) << ": " << client.text();
+            }
+            ASSERT_TRUE(session()->type("5j/jp6  ", delay));
+            ASSERT_TRUE(session()->key({"Return"}, delay));
+            EXPECT_TRUE(client.waitForText(afterReturn("你好中文")))
+                << clientName(kind) << " at " << delay << " ms: " << client.text();
+        }
+    }
+}
+
+TEST_F(MonitorE2eTest, EnglishIsLeftAlone) {
+    Client client = start(ClientKind::gtk);
+    ASSERT_TRUE(session()->type("hello world  git --amend  ", kUserDelayMs));
+    ASSERT_TRUE(session()->key({"Return"}));
+    EXPECT_TRUE(client.waitForText("hello world  git --amend  \n")) << client.text();
+}
+
+TEST_F(MonitorE2eTest, ReturnConvertsAndStillArrivesAfterTheChinese) {
+    for (ClientKind kind : {ClientKind::xterm, ClientKind::qt}) {
+        Client client = start(kind);
+        ASSERT_TRUE(session()->type("su3cl3", kUserDelayMs));
+        ASSERT_TRUE(session()->key({"Return"}));
+        ASSERT_TRUE(session()->type("ok", kUserDelayMs));
+        ASSERT_TRUE(session()->key({"Return"}));
+        EXPECT_TRUE(client.waitForText("你好\nok\n")) << clientName(kind) << ": " << client.text();
+    }
+}
+
+TEST_F(MonitorE2eTest, HotkeysConvertAndUndo) {
+    Client client = start(ClientKind::gtk);
+    ASSERT_TRUE(session()->type("su3cl3", kUserDelayMs));
+    ASSERT_TRUE(session()->key({"ctrl+alt+c"}));
+    EXPECT_TRUE(client.waitForText("你好")) << client.text();
+    ASSERT_TRUE(session()->key({"ctrl+alt+z"}));
+    EXPECT_TRUE(client.waitForText("su3cl3")) << client.text();
+    // Right after a conversion Ctrl+Z undoes it.
+    ASSERT_TRUE(session()->type("5j/jp6  ", kUserDelayMs));
+    EXPECT_TRUE(client.waitForText("su3cl3中文")) << client.text();
+    ASSERT_TRUE(session()->key({"ctrl+z"}));
+    EXPECT_TRUE(client.waitForText("su3cl35j/jp6 ")) << client.text();
+}
+
+TEST_F(MonitorE2eTest, DeleteEditsTheRun) {
+    Client client = start(ClientKind::qt);
+    ASSERT_TRUE(session()->type("su3cl3xx", kUserDelayMs));
+    ASSERT_TRUE(session()->key({"BackSpace", "BackSpace"}));
+    ASSERT_TRUE(session()->type("  ", kUserDelayMs));
+    EXPECT_TRUE(client.waitForText("你好")) << client.text();
+}
+
+TEST_F(MonitorE2eTest, AnArrowKeyOrAClickEndsTheRun) {
+    Client gtk = start(ClientKind::gtk);
+    ASSERT_TRUE(session()->type("su3", kUserDelayMs));
+    ASSERT_TRUE(session()->key({"Left", "Right"}));
+    ASSERT_TRUE(session()->type("5j/jp6  ", kUserDelayMs));
+    EXPECT_TRUE(gtk.waitForText("su3中文")) << gtk.text();
+
+    Client xterm = start(ClientKind::xterm);
+    ASSERT_TRUE(session()->type("su3", kUserDelayMs));
+    ASSERT_TRUE(session()->click());
+    ASSERT_TRUE(session()->type("5j/jp6  ", kUserDelayMs));
+    ASSERT_TRUE(session()->key({"Return"}));
+    EXPECT_TRUE(xterm.waitForText("su3中文\n")) << xterm.text();
+}
+
+TEST_F(MonitorE2eTest, AnExcludedApplicationIsLeftAloneByItsClass) {
+    ASSERT_EQ(settings({"set", "tolva.excludedBundleIDs", clientClass(ClientKind::gtk)}), 0);
+    Client gtk = start(ClientKind::gtk);
+    ASSERT_TRUE(session()->type("su3cl3  ", kUserDelayMs));
+    ASSERT_TRUE(session()->key({"Return"}));
+    EXPECT_TRUE(gtk.waitForText("su3cl3  \n")) << gtk.text();
+
+    Client qt = start(ClientKind::qt);
+    ASSERT_TRUE(session()->type("su3cl3  ", kUserDelayMs));
+    EXPECT_TRUE(qt.waitForText("你好")) << qt.text();
+    ASSERT_EQ(settings({"reset", "tolva.excludedBundleIDs"}), 0);
+}
+
+TEST_F(MonitorE2eTest, NothingConvertsWhileAnotherClientHoldsTheKeyboard) {
+    Client qt = start(ClientKind::qt);
+    // A password prompt holds the whole keyboard: every key goes to it, and the monitor must type
+    // nothing into it.
+    const std::string received = session()->path("grab.txt");
+    {
+        ChildProcess holder = session()->launch({TOLVA_E2E_GRAB_CLIENT, received}, "grab");
+        ASSERT_TRUE(pollUntil([&] { return readFile(received).has_value(); }, 30.0));
+        ASSERT_TRUE(session()->type("su3cl3  ", kUserDelayMs));
+        ASSERT_TRUE(pollUntil([&] { return readFile(received).value_or("") == "su3cl3  "; }, 20.0))
+            << readFile(received).value_or("");
+        // Give a wrong conversion time to show itself.
+        EXPECT_FALSE(pollUntil([&] { return readFile(received).value_or("") != "su3cl3  "; }, 1.5))
+            << readFile(received).value_or("");
+    }
+    EXPECT_EQ(qt.text(), "");
+    // With the keyboard back, the window converts again.
+    ASSERT_TRUE(session()->activate(qt.window));
+    ASSERT_TRUE(session()->type("su3cl3  ", kUserDelayMs));
+    EXPECT_TRUE(qt.waitForText("你好")) << qt.text();
+}
+
+TEST_F(MonitorE2eTest, ALongConversionArrivesCompleteAndInOrder) {
+    for (ClientKind kind : {ClientKind::xterm, ClientKind::gtk, ClientKind::qt}) {
+        Client client = start(kind);
+        // Return converts and reaches the window after the last character.
+        ASSERT_TRUE(session()->type(kLongRun, kBurstDelayMs));
+        ASSERT_TRUE(session()->key({"Return"}));
+        EXPECT_TRUE(client.waitForText(afterReturn(kLongText), 60.0)) << clientName(kind) << ": " << client.text();
+    }
+}
+
+}  // namespace
+}  // namespace tolva::e2e
