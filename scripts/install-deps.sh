@@ -10,7 +10,7 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config ccache python3)
 packages+=(libicu-dev nlohmann-json3-dev)
 # X11 backend: XInput2, XTest, XKB keymaps.
-packages+=(libx11-dev libxi-dev libxtst-dev libxkbcommon-dev libxkbcommon-x11-dev libx11-xcb-dev libxcb-xkb-dev)
+packages+=(libx11-dev libxi-dev libxtst-dev libxrandr-dev libxkbcommon-dev libxkbcommon-x11-dev libx11-xcb-dev libxcb-xkb-dev)
 # Session bus (input-method frameworks).
 packages+=(libdbus-1-dev libsystemd-dev)
 # The Qt6 program.
