@@ -6,9 +6,12 @@
 #include <chrono>
 
 #include "linux/dbus_input_method_control.h"
+#include "linux/handled_field_file.h"
+#include "linux/private_files.h"
 #include "x11/client_ping.h"
 #include "x11/crash_cleanup.h"
 #include "x11/display_readiness.h"
+#include "x11/fcitx5_field_handoff.h"
 #include "x11/keyboard_grab_probe.h"
 #include "x11/keyboard_state.h"
 #include "x11/own_key_ledger.h"
@@ -49,6 +52,8 @@ struct X11Desktop::Parts {
     std::unique_ptr<ClientPing> ping;
     std::unique_ptr<XTestTyper> typer;
     std::unique_ptr<X11KeySource> keys;
+    // The key source handed out: the X11 one, standing down in fields the fcitx5 module watches.
+    std::unique_ptr<Fcitx5FieldHandoff> handoff;
     std::unique_ptr<X11TextOutput> text;
     std::unique_ptr<X11FocusTracker> focus;
     std::unique_ptr<KeyboardGrabProbe> probe;
@@ -67,7 +72,7 @@ X11Desktop::~X11Desktop() {
     // Typing stops, grabs go, keycodes are unbound, then the connection closes.
     parts_->queueCheck.reset();
     parts_->watch.reset();
-    if (parts_->keys) parts_->keys->stop();
+    if (parts_->handoff) parts_->handoff->stop();
     parts_->text.reset();
     parts_->typer.reset();
     parts_->keycodes.reset();
@@ -95,6 +100,10 @@ std::unique_ptr<X11Desktop> X11Desktop::open(platform::MainLoop& loop, platform:
     p.typer = std::make_unique<XTestTyper>(d, *p.keycodes, p.ledger, p.keyboard->keycodeOf(XKB_KEY_BackSpace),
                                            steadySeconds);
     p.keys = std::make_unique<X11KeySource>(d, *p.keyboard, *p.raw, p.ledger);
+    std::optional<linux_host::HandledFieldFile> handledField;
+    if (auto path = linux_host::HandledFieldFile::defaultPath())
+        handledField.emplace(*path, std::make_shared<linux_host::PosixPrivateFiles>());
+    p.handoff = std::make_unique<Fcitx5FieldHandoff>(*p.keys, std::move(handledField));
     X11Desktop* self = desktop.get();
     p.text = std::make_unique<X11TextOutput>(loop, *p.typer, *p.keys, [self] { self->processEvents(); });
     p.typer->setHeldKeys([keys = p.keys.get()](bool reposts) { return keys->heldBlockingKeys(reposts); });
@@ -140,10 +149,10 @@ void X11Desktop::processEvents() {
 
 platform::MonitorRoles X11Desktop::roles() {
     Parts& p = *parts_;
-    return {p.loop, p.clock, *p.keys, *p.text, *p.focus, *p.inputMethods, *p.probe, *p.readiness};
+    return {p.loop, p.clock, *p.handoff, *p.text, *p.focus, *p.inputMethods, *p.probe, *p.readiness};
 }
 
-platform::KeySource& X11Desktop::keys() { return *parts_->keys; }
+platform::KeySource& X11Desktop::keys() { return *parts_->handoff; }
 platform::TextOutput& X11Desktop::text() { return *parts_->text; }
 platform::FocusTracker& X11Desktop::focus() { return *parts_->focus; }
 platform::InputMethodControl& X11Desktop::inputMethods() { return *parts_->inputMethods; }
@@ -151,7 +160,6 @@ platform::SecureInputProbe& X11Desktop::secureInput() { return *parts_->probe; }
 platform::ReadinessCheck& X11Desktop::readiness() { return *parts_->readiness; }
 std::string X11Desktop::displayName() const { return parts_->display->name(); }
 int X11Desktop::fileDescriptor() const { return parts_->display->fileDescriptor(); }
-void X11Desktop::setStandDown(std::function<bool()> standDown) { parts_->keys->setStandDown(std::move(standDown)); }
 
 std::string X11Desktop::inputMethodFramework() const {
     const char* name = parts_->inputMethods->frameworkName();

@@ -11,7 +11,8 @@ namespace tolva::x11 {
 // The keyboard monitor's roles on an X11 display, all over one connection: keys (XInput 2 raw
 // events, XKB, passive grabs), typing (XTest with Unicode keycodes), the focused application (EWMH),
 // the secure-input stand-in (keyboard-grab probe), input methods (fcitx5 or IBus over D-Bus, else
-// the XKB groups) and readiness.
+// the XKB groups) and readiness. In fields the fcitx5 module watches, its keys stand down
+// (Fcitx5FieldHandoff), so that nothing is converted twice.
 //
 // It runs on a platform::MainLoop: it watches the connection's file descriptor and uses the loop's
 // timers, so the same object serves a plain poll loop (`tolva run`) and Qt's event loop (tolva-app
@@ -44,9 +45,6 @@ public:
     int fileDescriptor() const;
     // Handles every event waiting on the connection; the loop's watch calls it.
     void processEvents();
-    // While it answers true another component handles the focused field (the fcitx5 module):
-    // no key is reported and grabbed keys pass.
-    void setStandDown(std::function<bool()> standDown);
     // Which input-method framework answers ("fcitx5", "ibus"), or "xkb".
     std::string inputMethodFramework() const;
 
