@@ -19,11 +19,15 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <memory>
 #include <vector>
 
 #include <unistd.h>
 
+#include <poll.h>
+
 #include "harness/desktop_session.h"
+#include "x11/keyboard_state.h"
 
 namespace {
 
@@ -76,18 +80,24 @@ public:
         XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
                         PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
         XMapWindow(display_, window_);
+        keyboard_ = tolva::x11::KeyboardState::create(display_);
         XSync(display_, False);
     }
     ~Receiver() { XCloseDisplay(display_); }
     unsigned long window() const { return window_; }
 
-    // Handles what has arrived; returns how many key presses came.
-    int drain() {
+    // Waits up to `ms` for events (without spinning: the monitor needs the processor too), then
+    // handles what has arrived; returns how many key presses came.
+    int drain(int ms = 0) {
+        if (ms > 0 && XPending(display_) == 0) {
+            pollfd entry{XConnectionNumber(display_), POLLIN, 0};
+            poll(&entry, 1, ms);
+        }
         int presses = 0;
         while (XPending(display_) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
-            if (event.type == MappingNotify) XRefreshKeyboardMapping(&event.xmapping);
+            if (keyboard_ && keyboard_->handleEvent(event)) continue;
             if (event.type == ClientMessage && event.xclient.data.l[0] ==
                                                    static_cast<long>(XInternAtom(display_, "_NET_WM_PING", False))) {
                 XEvent reply = event;
@@ -98,17 +108,13 @@ public:
             }
             if (event.type != KeyPress) continue;
             ++presses;
-            KeySym keysym = NoSymbol;
-            char ignored[8];
-            XLookupString(&event.xkey, ignored, sizeof ignored, &keysym, nullptr);
+            const std::uint32_t keysym = keyboard_->keysym(event.xkey.keycode);
             if (keysym == XK_BackSpace) {
                 popUtf8(text);
             } else if (keysym == XK_Return) {
                 text += '\n';
-            } else if (keysym >= 0x20 && keysym <= 0xFF) {
-                appendUtf8(text, keysym);
-            } else if (keysym >= 0x1000100 && keysym <= 0x110FFFF) {
-                appendUtf8(text, keysym - 0x1000000);
+            } else {
+                text += keyboard_->text(event.xkey.keycode);
             }
         }
         return presses;
@@ -118,6 +124,7 @@ public:
 private:
     Display* display_;
     unsigned long window_ = 0;
+    std::unique_ptr<tolva::x11::KeyboardState> keyboard_;
 };
 
 struct Stats {
@@ -158,7 +165,7 @@ public:
         XFlush(typist_);
         double elapsed = -1;
         while (msSince(start) < 5000) {
-            if (receiver_.drain() > 0) {
+            if (receiver_.drain(1) > 0) {
                 elapsed = msSince(start);
                 break;
             }
@@ -185,13 +192,13 @@ public:
             if (shift) XTestFakeKeyEvent(typist_, shiftCode, False, CurrentTime);
             XSync(typist_, False);
             const auto until = Clock::now() + std::chrono::milliseconds(delayMs);
-            while (Clock::now() < until) receiver_.drain();
+            while (Clock::now() < until) receiver_.drain(1);
         }
     }
     bool waitForText(const std::string& expected, double seconds) {
         const auto start = Clock::now();
         while (msSince(start) < seconds * 1000) {
-            receiver_.drain();
+            receiver_.drain(1);
             if (receiver_.text == expected) return true;
         }
         return false;
