@@ -6,25 +6,21 @@
 
 #include "engine/engine.h"
 
-// The engine of the compiled-in resources. The build constructs it once from
-// the resource texts and links in its image (see engine/engine_image.h), which
-// Engine::from_embedded reads in place.
+// The engine of the resources the program was built with. The build
+// constructs it once from the resource texts and links in its engine data
+// (see engine/engine_data.h), which Engine::from_embedded reads in place; a
+// build configured with TOLVA_ENGINE_DATA_FILE reads the same data from that
+// file instead.
 namespace tolva::embedded {
 
-// The image the build linked in; empty when the build could not construct an
-// engine from the texts.
-std::span<const std::byte> engine_image();
+// The engine data the build linked in; empty when the build could not
+// construct an engine from the texts, or reads its data from a file.
+std::span<const std::byte> linked_data();
+// Why the build could not construct an engine; empty when it could.
+std::string_view linked_error();
 
-struct ResourceTexts {
-    std::string_view lexicon;
-    std::string_view detector;
-    std::string_view english;
-};
-
-// The engine `image` holds; when the image is not usable, the engine of the
-// texts (from_sources, then with_english), or its construction error, and
-// `after_reading_texts` is called once they have been read.
-engine::EngineOrError engine_from_image_or_texts(std::span<const std::byte> image, const ResourceTexts& texts,
-                                                 void (*after_reading_texts)() = nullptr);
+// The engine of linked data: `data` when it holds any (it must outlive the
+// engine), else `error` as the construction error.
+engine::EngineOrError engine_from_linked_data(std::span<const std::byte> data, std::string_view error);
 
 }  // namespace tolva::embedded

@@ -76,7 +76,7 @@ Cover Engine::cover(std::span<const char32_t> chars) const {
             keys.clear();
             for (std::size_t i = t; i < n && keys.size() < max_syllable_keys && is_key(chars[i]); ++i) {
                 keys.push_back(static_cast<char>(chars[i]));
-                if (syllable_keys.find(std::string_view(keys)) != syllable_keys.end()) {
+                if (syllable_keys.contains(std::string_view(keys))) {
                     cells[i + 1].offer(here + static_cast<std::int32_t>(keys.size()), segs + 1, t, Step::syl);
                 }
             }

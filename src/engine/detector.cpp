@@ -27,9 +27,13 @@ void append_token(std::string& out, char32_t token) {
     }
 }
 
-std::int64_t count_of(const StringMap<std::int64_t>& map, std::string_view key) {
-    const auto found = map.find(key);
-    return found == map.end() ? 0 : found->second;
+std::int64_t count_of(const KeyTable& table, std::string_view key) { return table.value_of(key).value_or(0); }
+
+// A table of its own with the counts of `map`.
+KeyTable table_of(const StringMap<std::int64_t>& map) {
+    KeyTableWriter writer;
+    for (const auto& entry : map) writer.add(map.key(entry), entry.second);
+    return own_key_table(writer);
 }
 
 }  // namespace
@@ -43,8 +47,8 @@ std::variant<Detector, std::string> Detector::parse(std::string_view json) {
                std::to_string(max_order);
     }
     Detector detector;
-    detector.z = GramTable{std::move(file.z), std::move(file.ctx_z), file.z_uni_total};
-    detector.e = GramTable{std::move(file.e), std::move(file.ctx_e), file.e_uni_total};
+    detector.z = GramTable{table_of(file.z), table_of(file.ctx_z), file.z_uni_total};
+    detector.e = GramTable{table_of(file.e), table_of(file.ctx_e), file.e_uni_total};
     detector.order = file.order;
     detector.backoff = file.backoff;
     detector.bias = file.bias;

@@ -7,15 +7,15 @@
 #include <string_view>
 #include <variant>
 
-#include "engine/string_hash.h"
+#include "engine/key_table.h"
 
 // Character n-gram models of Zhuyin key runs and of English text, and the
 // probability that a text is a Zhuyin key run.
 namespace tolva::engine {
 
 struct GramTable {
-    StringMap<std::int64_t> grams;     // "token" or "context\ttoken" -> count
-    StringMap<std::int64_t> contexts;  // "context" -> total count
+    KeyTable grams;     // "token" or "context\ttoken" -> count
+    KeyTable contexts;  // "context" -> total count
     std::int64_t uni_total = 0;
 };
 

@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "engine/bulk_allocator.h"
+#include "engine/engine_data.h"
 #include "engine/parallel.h"
 #include "engine/trie_builder.h"
 #include "engine/unicode.h"
@@ -125,7 +126,6 @@ std::size_t middle_line_start(std::string_view text, std::size_t entries_start) 
 // builds the trie; a second thread reads the other half for it, then the
 // detector and the tables that need no trie.
 EngineOrError build(std::string_view lexicon_text, std::string_view detector_json) {
-    Engine engine;
     LexiconReader reader;
     // An entry line takes at least 8 bytes in practice: a size for the tables
     // that is reserved once. Room that is never used is never touched either.
@@ -192,20 +192,25 @@ EngineOrError build(std::string_view lexicon_text, std::string_view detector_jso
     if (!header.error.empty()) return std::move(header.error);
     if (header.total < 1 || entry_count == 0) return std::string(missing_entries);
 
-    engine.log_total = std::log(static_cast<double>(header.total));
-    engine.beta = header.beta;
-    engine.nodes = builder.finish(engine.log_total, engine.beta);
-    engine.syllable_keys = std::move(tables.syllable_keys);
-    engine.word_totals = std::move(tables.word_totals);
-    engine.max_word_len = std::min(tables.longest, longest_window);
+    EngineParts parts;
+    parts.log_total = std::log(static_cast<double>(header.total));
+    parts.beta = header.beta;
+    const RankedTrie trie = builder.finish(parts.log_total, parts.beta);
+    parts.trie = &trie;
+    parts.syllable_keys = &tables.syllable_keys;
+    parts.word_totals = &tables.word_totals;
+    parts.max_word_len = std::min(tables.longest, longest_window);
 
     if (auto* error = std::get_if<std::string>(&detector)) return std::move(*error);
-    engine.detector = std::move(std::get<Detector>(detector));
+    parts.detector = &std::get<Detector>(detector);
 
-    engine.patterns = std::move(header.patterns);
-    engine.pattern = header.pattern;
-    engine.beam = header.beam;
-    return engine;
+    parts.patterns = &header.patterns;
+    parts.pattern = header.pattern;
+    parts.beam = header.beam;
+    parts.digests = SourceDigests{source_digest(lexicon_text), source_digest(detector_json), source_digest({})};
+    // The engine reads what it would read from the data the build links in.
+    const OwnedData data = own_data(write_engine_data(parts));
+    return engine_from_data(data.bytes, DataChecks{false}, data.keeper);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "engine/english_words.h"
 
-#include <array>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include <unicode/utf8.h>
 
+#include "engine/data_hash.h"
 #include "engine/engine.h"
+#include "engine/engine_data.h"
 #include "engine/lexicon.h"
 #include "engine/unicode.h"
 
@@ -52,38 +54,27 @@ std::string_view trim(std::string_view line) {
 
 }  // namespace
 
-StringSet english_word_set(std::string_view list) {
-    StringSet words;
-    words.reserve(list.size() / 9 + 16, list.size());
-    // Words are inserted a few lines after their slot was requested, so that
-    // the table's memory accesses overlap.
-    constexpr std::size_t lag = 8;
-    struct Pending {
-        std::string word;
-        std::size_t hash = 0;
-    };
-    std::array<Pending, lag> pending;
-    std::size_t count = 0;
+std::vector<std::uint64_t> english_word_hashes(std::string_view list) {
+    std::vector<std::uint64_t> hashes;
+    hashes.reserve(list.size() / 9 + 16);
+    std::string word;
     for_each_line(list, [&](std::string_view line) {
         line = trim(line);
         if (line.empty() || line.front() == '#') return;
-        Pending& slot = pending[count++ % lag];
-        if (count > lag) words.emplace_hashed(slot.word, slot.hash);
-        slot.word.assign(line);
-        for (char& b : slot.word) {
+        word.assign(line);
+        for (char& b : word) {
             if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
         }
-        slot.hash = words.prefetch(slot.word);
+        hashes.push_back(data_hash(word));
     });
-    for (std::size_t k = count > lag ? count - lag : 0; k < count; ++k) {
-        words.emplace_hashed(pending[k % lag].word, pending[k % lag].hash);
-    }
-    return words;
+    return hashes;
 }
 
 Engine Engine::with_english(Engine engine, std::string_view list) {
-    engine.english = english_word_set(list);
-    return engine;
+    OwnedData data =
+        own_data(with_english_data(engine.data(), english_word_hashes(list), source_digest(list)));
+    // The data is the engine's own with a new set: it reads as before.
+    return std::get<Engine>(engine_from_data(data.bytes, DataChecks{false}, data.keeper));
 }
 
 }  // namespace tolva::engine

@@ -136,7 +136,7 @@ std::optional<std::int64_t> parse_int64(std::string_view text) {
     return static_cast<std::int64_t>(magnitude);
 }
 
-void PatternTable::set(std::string_view a, std::string_view b, std::int64_t weight) {
+void PatternWeights::set(std::string_view a, std::string_view b, std::int64_t weight) {
     std::string key;
     key.reserve(a.size() + 1 + b.size());
     key.append(a).push_back(field_separator);
@@ -160,9 +160,19 @@ std::optional<std::int64_t> PatternTable::find(std::string_view a, std::string_v
         heap.append(b);
         key = heap;
     }
-    const auto found = weights_.find(key);
-    if (found == weights_.end()) return std::nullopt;
-    return found->second;
+    return weights_.value_of(key);
+}
+
+std::string write_pattern_table(const PatternWeights& weights) {
+    KeyTableWriter writer;
+    for (const auto& entry : weights.weights()) writer.add(weights.weights().key(entry), entry.second);
+    return writer.write();
+}
+
+PatternTable PatternTable::of(const PatternWeights& weights) {
+    OwnedData data = own_data(write_pattern_table(weights));
+    std::string error;
+    return PatternTable(*KeyTable::open(data.bytes, data.keeper, error));
 }
 
 void LexiconReader::read_header_line(std::string_view line) {

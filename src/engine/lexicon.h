@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/key_table.h"
 #include "engine/string_hash.h"
 
 // The lexicon text format: header records (TOTAL, PARAM, PAT), the ENTRIES
@@ -21,20 +22,36 @@ struct RawEntry {
     std::int64_t boost = 0;
 };
 
-// Pattern pairs (a, b) -> weight from the PAT lines.
+// Pattern pairs (a, b) -> weight from the PAT lines, as the lexicon reader
+// collects them.
+class PatternWeights {
+public:
+    void set(std::string_view a, std::string_view b, std::int64_t weight);
+    std::size_t size() const { return weights_.size(); }
+    const StringMap<std::int64_t>& weights() const { return weights_; }  // key: a TAB b (fields never hold a TAB)
+
+private:
+    StringMap<std::int64_t> weights_;
+};
+
+// The pattern pairs as the engine reads them: a key table of "a TAB b".
 class PatternTable {
 public:
     PatternTable() = default;
-    explicit PatternTable(StringMap<std::int64_t> weights) : weights_(std::move(weights)) {}
+    explicit PatternTable(KeyTable weights) : weights_(std::move(weights)) {}
+    // A table of its own holding `weights`.
+    static PatternTable of(const PatternWeights& weights);
 
-    void set(std::string_view a, std::string_view b, std::int64_t weight);
     std::optional<std::int64_t> find(std::string_view a, std::string_view b) const;
     std::size_t size() const { return weights_.size(); }
-    const StringMap<std::int64_t>& weights() const { return weights_; }
+    const KeyTable& weights() const { return weights_; }
 
 private:
-    StringMap<std::int64_t> weights_;  // key: a TAB b (fields never hold a TAB)
+    KeyTable weights_;
 };
+
+// The section of a key table holding `weights`.
+std::string write_pattern_table(const PatternWeights& weights);
 
 // The ranges a PARAM value must fall in: beyond them a lexicon is refused
 // rather than searched with, say, a beam that asks for terabytes.
@@ -46,7 +63,7 @@ struct LexiconHeader {
     double pattern = 1.05;
     std::size_t beam = 48;
     std::int64_t total = 0;
-    PatternTable patterns;
+    PatternWeights patterns;
     // Why the lexicon cannot be used (a PARAM value out of range); empty when it can.
     std::string error;
 };

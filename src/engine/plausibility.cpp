@@ -50,9 +50,8 @@ private:
     std::vector<std::size_t> offsets_;
 };
 
-std::int64_t total_of(const StringMap<std::int64_t>& word_totals, std::string_view word) {
-    const auto found = word_totals.find(word);
-    return found == word_totals.end() ? 0 : found->second;
+std::int64_t total_of(const WordTotals& word_totals, std::string_view word) {
+    return word_totals.find(word).value_or(0);
 }
 
 // Greedy longest-first walk over words of at least two characters whose total reaches
@@ -60,7 +59,7 @@ std::int64_t total_of(const StringMap<std::int64_t>& word_totals, std::string_vi
 // character left alone; on_single returning false stops the walk.
 template <typename OnWord, typename OnSingle>
 bool walk_words(const Utf8Windows& text, std::size_t n, std::size_t max_word_len,
-                const StringMap<std::int64_t>& word_totals, std::int64_t min_total, OnWord on_word,
+                const WordTotals& word_totals, std::int64_t min_total, OnWord on_word,
                 OnSingle on_single) {
     std::size_t pos = 0;
     while (pos < n) {

@@ -29,17 +29,17 @@ bool contains_if(std::u32string_view text, Predicate predicate) {
 bool is_ascii_alphanumeric(char32_t c) { return is_ascii_letter(c) || is_ascii_digit(c); }
 
 // Checks one word-test part: all a–z, and listed with at least `min_letters` letters.
-bool is_listed_part(std::u32string_view part, std::size_t min_letters, const StringSet& english) {
+bool is_listed_part(std::u32string_view part, std::size_t min_letters, const WordHashSet& english) {
     if (part.size() < min_letters) return false;
     std::string word;
     word.reserve(part.size());
     for (char32_t c : part) word.push_back(static_cast<char>(c));
-    return english.find(std::string_view(word)) != english.end();
+    return english.contains(std::string_view(word));
 }
 
 }  // namespace
 
-bool is_english_word_token(std::u32string_view token, const StringSet& english) {
+bool is_english_word_token(std::u32string_view token, const WordHashSet& english) {
     auto first = std::find_if(token.begin(), token.end(), is_ascii_alphanumeric);
     auto last = std::find_if(token.rbegin(), token.rend(), is_ascii_alphanumeric).base();
     if (first >= last) return false;
@@ -62,7 +62,7 @@ bool is_english_word_token(std::u32string_view token, const StringSet& english) 
                        [&](std::u32string_view part) { return is_listed_part(part, 3, english); });
 }
 
-bool is_protected_token(std::u32string_view token, const StringSet& english) {
+bool is_protected_token(std::u32string_view token, const WordHashSet& english) {
     if (contains_if(token, is_ascii_upper)) return true;
     if (token.starts_with(U"--")) return true;
     if (token.size() >= 2 && token[0] == U'-' && is_ascii_lower(token[1])) return true;

@@ -1,13 +1,10 @@
-#include <cmath>
 #include <string>
 
 #include "engine/engine.h"
 #include "engine/keys.h"
-#include "engine/scalar_scan.h"
 #include "engine/search_state.h"
 #include "engine/typo_step.h"
 #include "engine/unicode.h"
-#include "engine/word_score.h"
 
 namespace tolva::engine {
 namespace {
@@ -46,24 +43,17 @@ bool offer_exact_words(const Engine& engine, SearchState& state, std::span<const
         if (!is_key(x)) break;
         node = trie.child(node, x);
         if (node == no_node) break;
-        const std::span<const Word> words = trie.words(node);
-        const std::span<const WordShape> shapes = trie.shapes(node);
-        for (std::size_t k = 0; k < words.size(); ++k) {
-            if (words[k].is_symbol && !allow_symbols) continue;
+        const WordRange words = trie.words(node);
+        for (WordIndex w = words.first; w < words.last; ++w) {
+            if (trie.is_symbol(w) && !allow_symbols) continue;
             matched = true;
-            state.offer(i, r, words[k], shapes[k], 0.0);
+            state.offer(i, r, w, 0.0);
         }
     }
     return matched;
 }
 
 }  // namespace
-
-double Engine::word_score(const Word& word) const {
-    std::size_t chars = 0;
-    for_each_scalar(nodes.text(word), [&](char32_t) { ++chars; });
-    return combine_word_score(std::log(static_cast<double>(word.freq)), chars, word.boost, log_total, beta);
-}
 
 std::string Engine::search(std::string_view text, bool allow_typos, bool allow_symbols) const {
     const std::u32string ch = unicode::to_lower(unicode::decode(text));

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/engine.h"
+#include "engine/scalar_scan.h"
 #include "engine/unicode.h"
 
 namespace tolva::engine {
@@ -189,6 +190,7 @@ void SearchState::start(const Engine& engine, std::span<const char32_t> chars) {
     offers_.assign(chars.size() + 1, {});
     pattern_shapes_.resize(chars.size() + 1);
     pool_.clear();
+    word_chars_.clear();
     offsets_.clear();
     run_utf8_.clear();
     for (char32_t c : chars) {
@@ -220,14 +222,16 @@ void SearchState::insert(std::size_t position, const Context& context, double sc
     }
 }
 
-void SearchState::offer(std::size_t source, std::size_t target, const Word& word, const WordShape& shape,
-                        double cost) {
+void SearchState::offer(std::size_t source, std::size_t target, WordIndex word, double cost) {
     std::vector<Offer>& offers = offers_[target];
     if (offers.capacity() == 0 && !spare_offers_.empty()) {
         offers = std::move(spare_offers_.back());
         spare_offers_.pop_back();
     }
-    offers.push_back(Offer{&word, &shape, static_cast<std::uint32_t>(source), cost, 0.0, true});
+    const auto chars_at = static_cast<std::uint32_t>(word_chars_.size());
+    for_each_scalar(engine_->nodes.text(word), [this](char32_t c) { word_chars_.push_back(c); });
+    const auto char_count = static_cast<std::uint32_t>(word_chars_.size()) - chars_at;
+    offers.push_back(Offer{word, chars_at, char_count, static_cast<std::uint32_t>(source), cost, 0.0, true});
 }
 
 // The pushes of all offers are made best first. Most pushes get no pattern
@@ -249,10 +253,10 @@ void SearchState::settle(std::size_t position) {
     queue.clear();
     for (std::uint32_t k = 0; k < offers.size(); ++k) {
         Offer& o = offers[k];
-        o.score = o.shape->score;
+        o.score = engine_->nodes.score(o.word);
         const std::span<const Candidate> from = maps_[o.source].entries();
         if (from.empty()) continue;
-        const std::span<const char32_t> chars = engine_->nodes.word_chars(*o.shape);
+        const std::span<const char32_t> chars = chars_of(o);
         const PatternShapes& shapes = pattern_shapes_[o.source];
         o.check_patterns = shapes.any_repeated || shapes.may_match_any(chars);
         if (o.check_patterns) {
@@ -269,7 +273,7 @@ void SearchState::settle(std::size_t position) {
         const Offer& o = offers[next.offer];
         const std::span<const Candidate> from = maps_[o.source].entries();
         const Candidate& candidate = from[next.candidate];
-        if (!o.check_patterns || !may_have_pattern(candidate.context, engine_->nodes.word_chars(*o.shape))) {
+        if (!o.check_patterns || !may_have_pattern(candidate.context, chars_of(o))) {
             push_word(o, candidate, position);
         }
         if (++next.candidate < from.size()) {
@@ -317,14 +321,14 @@ void SearchState::PatternShapes::build(std::span<const Candidate> candidates) {
 }
 
 void SearchState::push_word(const Offer& offer, const Candidate& candidate, std::size_t position) {
-    const std::span<const char32_t> chars = engine_->nodes.word_chars(*offer.shape);
+    const std::span<const char32_t> chars = chars_of(offer);
     double total = candidate.score + offer.score - offer.cost;
     // Adding a bonus of exactly zero would change nothing.
     if (may_have_pattern(candidate.context, chars)) {
         total += pattern_bonus(candidate.context, chars, engine_->patterns, engine_->pattern);
     }
     if (total < maps_[position].floor()) return;
-    insert(position, candidate.context.extended(chars), total, candidate.text, engine_->nodes.text(*offer.word));
+    insert(position, candidate.context.extended(chars), total, candidate.text, engine_->nodes.text(offer.word));
 }
 
 void SearchState::rank(std::size_t position, std::size_t beam) {

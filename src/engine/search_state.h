@@ -116,7 +116,7 @@ public:
     // candidate of `source` is pushed extended by it when `target` is
     // settled. `cost` is subtracted after the word score, before the
     // pattern bonus.
-    void offer(std::size_t source, std::size_t target, const Word& word, const WordShape& shape, double cost);
+    void offer(std::size_t source, std::size_t target, WordIndex word, double cost);
 
     // Makes the pushes offered to `position`. Call once per position, before
     // ranking it; `source` positions must have been ranked.
@@ -134,8 +134,9 @@ public:
 
 private:
     struct Offer {
-        const Word* word;
-        const WordShape* shape;
+        WordIndex word;
+        std::uint32_t chars_at;  // the word's characters in word_chars_
+        std::uint32_t char_count;
         std::uint32_t source;
         double cost;
         double score;               // the word's score
@@ -150,6 +151,9 @@ private:
 
     void insert(std::size_t position, const Context& context, double score, TextId parent, std::string_view piece);
     void push_word(const Offer& offer, const Candidate& candidate, std::size_t position);
+    std::span<const char32_t> chars_of(const Offer& offer) const {
+        return {word_chars_.data() + offer.chars_at, offer.char_count};
+    }
 
     const Engine* engine_ = nullptr;
     std::span<const char32_t> chars_;
@@ -172,6 +176,7 @@ private:
     std::vector<PatternShapes> pattern_shapes_;
     TextPool pool_;
     std::vector<Next> queue_;           // scratch for settle
+    std::vector<char32_t> word_chars_;  // the characters of the words offered, decoded once per offer
 };
 
 }  // namespace tolva::engine

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <span>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "engine/bulk_allocator.h"
+#include "engine/data_hash.h"
 
 // Hash tables keyed by text, laid out flat: the key bytes of all entries in
 // one character array, the entries in insertion order in another, and an
@@ -261,7 +261,7 @@ private:
         return ref.size == 0 ? std::string_view() : std::string_view(chars + ref.offset, ref.size);
     }
 
-    static std::size_t hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+    static std::size_t hash(std::string_view key) { return data_hash(key); }
 
     // Power of two with the load at most 3/4.
     static std::size_t slot_count_for(std::size_t count) {

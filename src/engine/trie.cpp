@@ -2,73 +2,59 @@
 
 #include <utility>
 
+#include "engine/section_io.h"
+
 namespace tolva::engine {
-namespace {
 
-// Whether `array` lies inside a block of `size` bytes, suitably aligned.
-template <typename T>
-bool fits(Trie::Array<T> array, std::size_t size) {
-    if (array.offset % alignof(T) != 0 || array.offset > size) return false;
-    return array.size <= (size - array.offset) / sizeof(T);
-}
-
-}  // namespace
-
-Trie::Trie(const Trie& other)
-    : layout_(other.layout_), storage_(other.storage_) {
-    if (storage_.empty()) {
-        base_ = other.base_;
-        storage_size_ = other.storage_size_;
-    } else {
-        sync();
-    }
-}
-
-Trie::Trie(Trie&& other) noexcept
-    : layout_(std::exchange(other.layout_, {})),
-      storage_(std::move(other.storage_)),
-      base_(std::exchange(other.base_, nullptr)),
-      storage_size_(std::exchange(other.storage_size_, 0)) {}
-
-Trie& Trie::operator=(Trie&& other) noexcept {
-    if (this != &other) {
-        layout_ = std::exchange(other.layout_, {});
-        storage_ = std::move(other.storage_);
-        base_ = std::exchange(other.base_, nullptr);
-        storage_size_ = std::exchange(other.storage_size_, 0);
-    }
-    return *this;
-}
-
-Trie& Trie::operator=(const Trie& other) {
-    if (this != &other) *this = Trie(other);
-    return *this;
-}
-
-std::optional<Trie> Trie::borrowing(const Layout& layout, std::span<const std::byte> storage) {
-    const std::size_t size = storage.size();
-    const bool fit = fits(layout.nodes, size) && fits(layout.edge_keys, size) && fits(layout.edge_targets, size) &&
-                     fits(layout.shapes, size) && fits(layout.chars, size) && fits(layout.words, size) &&
-                     fits(layout.texts, size);
-    if (!fit || layout.nodes.size != layout.node_count + 1 || layout.edge_keys.size != layout.edge_targets.size ||
-        layout.shapes.size != layout.words.size || layout.node_count >= no_node) {
+std::optional<Trie> Trie::open(std::span<const std::byte> section, const KeyTable& texts, DataKeeper keeper,
+                               std::string& error) {
+    SectionReader in(section);
+    const auto node_count = in.get<std::uint64_t>();
+    const auto word_count = in.get<std::uint64_t>();
+    const auto alphabet_size = in.get<std::uint64_t>();
+    if (in.failed() || node_count == 0 || node_count >= no_node || word_count >= no_node || alphabet_size > 256) {
+        error = "the trie's sizes are out of range";
         return std::nullopt;
     }
     Trie trie;
-    trie.layout_ = layout;
-    trie.base_ = storage.data();
-    trie.storage_size_ = size;
+    trie.alphabet_ = in.get_array<char32_t>(alphabet_size);
+    trie.labels_ = in.get_array<std::uint8_t>(node_count);
+    trie.links_ = in.get_array<Link>(node_count + 1);
+    trie.bases_ = in.get_array<Base>((node_count >> block_bits) + 1);
+    trie.bounds_ = in.get_array<std::int16_t>(node_count);
+    trie.creation_ = in.get_array<std::uint32_t>(word_count);
+    trie.scores_ = in.get_array<double>(word_count);
+    trie.refs_ = in.get_array<std::uint32_t>(word_count);
+    if (!in.at_end()) {
+        error = "the trie does not fill its section";
+        return std::nullopt;
+    }
+    trie.ascii_labels_.fill(no_label);
+    for (std::size_t k = 0; k < trie.alphabet_.size(); ++k) {
+        if (k > 0 && trie.alphabet_[k] <= trie.alphabet_[k - 1]) {
+            error = "the trie's key alphabet is not in ascending order";
+            return std::nullopt;
+        }
+        if (trie.alphabet_[k] < 128) trie.ascii_labels_[trie.alphabet_[k]] = static_cast<std::uint16_t>(k);
+    }
+    trie.texts_ = texts;
+    trie.keeper_ = std::move(keeper);
     return trie;
 }
 
 NodeIndex Trie::find(std::u32string_view keys) const {
-    if (layout_.node_count == 0) return no_node;
+    if (labels_.empty()) return no_node;
     NodeIndex node = root;
     for (char32_t key : keys) {
         node = child(node, key);
         if (node == no_node) return no_node;
     }
     return node;
+}
+
+std::uint32_t Trie::creation_order(NodeIndex node) const {
+    const WordRange range = words(node);
+    return range.empty() ? no_node : creation_[range.first];
 }
 
 }  // namespace tolva::engine

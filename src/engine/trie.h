@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -7,180 +8,165 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "engine/bulk_allocator.h"
+#include "engine/data_format.h"
+#include "engine/key_table.h"
 
-// The lexicon's key trie: a node's path from the root spells a key string and
-// its words are the entries with exactly that key string, best first.
+// The lexicon's key trie, read in place from engine data: a node's path from
+// the root spells a key string and its words are the entries with exactly
+// that key string, best first.
+//
+// Nodes are stored breadth first, so a node's children are consecutive nodes
+// (in ascending key order) and so are its words. Per node: the label of the
+// edge into it (a byte, an index into the trie's alphabet of key characters),
+// where its children and its words begin (16 bits each, added to a 32-bit
+// base per block of 256 nodes) and a bound on the word scores below it.
+// Per word: its score and its text (an index into the engine's text table,
+// with the symbol flag in the low bit). Node indices are breadth-first
+// positions; creation_order gives the index the lexicon's order of entries
+// gave the node, which ranks typo hits of equal score.
 namespace tolva::engine {
 
-struct Word {
-    std::int64_t freq = 0;
-    std::int64_t boost = 0;
-    std::uint32_t text_offset = 0;  // the word's UTF-8 text in the trie's storage: see Trie::text
-    std::uint32_t text_size = 0;
-    bool is_symbol = false;
-};
-
-// Facts about a word that the search reads for every candidate it extends,
-// computed once at construction.
-struct WordShape {
-    double score = 0.0;            // the word score (ln freq - ln TOTAL, and the length and boost terms)
-    std::uint32_t first_char = 0;  // the word's characters in Trie::word_chars
-    std::uint32_t char_count = 0;
-};
-
 using NodeIndex = std::uint32_t;
+using WordIndex = std::uint32_t;
 inline constexpr NodeIndex no_node = std::numeric_limits<NodeIndex>::max();
+
+struct NodeRange {
+    NodeIndex first = 0;
+    NodeIndex last = 0;
+    std::size_t size() const { return last - first; }
+    bool empty() const { return first == last; }
+};
+
+struct WordRange {
+    WordIndex first = 0;
+    WordIndex last = 0;
+    std::size_t size() const { return last - first; }
+    bool empty() const { return first == last; }
+};
 
 class Trie {
 public:
     static constexpr NodeIndex root = 0;
 
-    // A trie owns its storage block or borrows one that outlives it (see
-    // borrowing()). Nothing in the block points into it, so copies share or
-    // copy it as it is.
+    // Block-relative starts of a node's children and words.
+    struct Link {
+        std::uint16_t child = 0;
+        std::uint16_t word = 0;
+    };
+    struct Base {
+        std::uint32_t child = 0;
+        std::uint32_t word = 0;
+    };
+    static constexpr unsigned block_bits = 8;
+
     Trie() = default;
-    Trie(Trie&& other) noexcept;
-    Trie& operator=(Trie&& other) noexcept;
-    Trie(const Trie& other);
-    Trie& operator=(const Trie& other);
-    ~Trie() = default;
+    // A trie over `section` whose word texts are in `texts`, or the reason it
+    // cannot be read.
+    static std::optional<Trie> open(std::span<const std::byte> section, const KeyTable& texts, DataKeeper keeper,
+                                    std::string& error);
 
-    // A typed array inside the storage block.
-    template <typename T>
-    struct Array {
-        std::uint64_t offset = 0;
-        std::uint64_t size = 0;
-    };
-    // Node n's children are edges [first_child, next node's first_child) and
-    // its words are [first_word, next node's first_word); one extra record
-    // closes the last node's ranges.
-    struct NodeRecord {
-        std::uint32_t first_child = 0;
-        std::uint32_t first_word = 0;
-        float subtree_best = 0.0F;
-    };
-    // Where the tables sit in the storage block: node records, edge keys,
-    // edge targets, word shapes, word characters, words and the words' UTF-8 texts.
-    struct Layout {
-        std::uint64_t node_count = 0;
-        Array<NodeRecord> nodes;
-        Array<char32_t> edge_keys;
-        Array<NodeIndex> edge_targets;
-        Array<WordShape> shapes;
-        Array<char32_t> chars;
-        Array<Word> words;
-        Array<char> texts;
-    };
-    const Layout& layout() const { return layout_; }
-    std::span<const std::byte> storage() const { return {base_, storage_size_}; }
-    // A trie over a block laid out as `layout` says, which stays valid and
-    // unchanged for as long as the trie or a copy is used; nothing when the
-    // layout does not fit the block.
-    static std::optional<Trie> borrowing(const Layout& layout, std::span<const std::byte> storage);
+    std::size_t node_count() const { return labels_.size(); }
+    std::size_t word_count() const { return scores_.size(); }
 
-    std::size_t node_count() const { return layout_.node_count; }
-    // The UTF-8 text of one of this trie's words.
-    std::string_view text(const Word& word) const {
-        return {data(layout_.texts) + word.text_offset, word.text_size};
-    }
-    // Ranked words of a node, at most 10 after construction.
-    std::span<const Word> words(NodeIndex node) const;
     // The child reached by `key`, or no_node.
     NodeIndex child(NodeIndex node, char32_t key) const;
-    // The keys and child nodes of a node, in the same order (keys ascending).
-    std::span<const char32_t> child_keys(NodeIndex node) const;
-    std::span<const NodeIndex> child_nodes(NodeIndex node) const;
-
+    NodeRange children(NodeIndex node) const;
+    // The key of the edge into a node other than the root.
+    char32_t key_of(NodeIndex node) const;
     // The node spelled by `keys` from the root, or no_node.
     NodeIndex find(std::u32string_view keys) const;
 
-    // Shapes of a node's words, parallel to words(node).
-    std::span<const WordShape> shapes(NodeIndex node) const;
+    // Ranked words of a node, at most 10.
+    WordRange words(NodeIndex node) const;
+    double score(WordIndex word) const { return scores_[word]; }
+    bool is_symbol(WordIndex word) const { return (refs_[word] & 1) != 0; }
+    // The word's UTF-8 text.
+    std::string_view text(WordIndex word) const { return texts_.key(refs_[word] >> 1); }
+    std::uint32_t text_id(WordIndex word) const { return refs_[word] >> 1; }
+
     // At least the word score of the best word of the node and of every node
     // below it; minus infinity where none of them has words.
-    float subtree_best(NodeIndex node) const { return data(layout_.nodes)[node].subtree_best; }
-
-    // The shape of the best word of a node that has words.
-    const WordShape& first_shape(NodeIndex node) const {
-        return data(layout_.shapes)[data(layout_.nodes)[node].first_word];
-    }
-    // The characters (scalar values) of a word.
-    std::span<const char32_t> word_chars(const WordShape& shape) const;
+    double subtree_best(NodeIndex node) const;
+    // The node's index in the order the lexicon's entries created the nodes
+    // (nodes with words only).
+    std::uint32_t creation_order(NodeIndex node) const;
 
 private:
-    friend class TrieBuilder;
-
-    template <typename T>
-    const T* data(Array<T> array) const {
-        return reinterpret_cast<const T*>(base_ + array.offset);
+    std::uint32_t child_start(NodeIndex node) const {
+        return bases_[node >> block_bits].child + links_[node].child;
     }
-    // Points base_ at the owned block.
-    void sync() {
-        base_ = storage_.data();
-        storage_size_ = storage_.size();
-    }
+    std::uint32_t word_start(NodeIndex node) const { return bases_[node >> block_bits].word + links_[node].word; }
+    // The label of `key`, or no_label when no edge carries it.
+    std::uint32_t label_of(char32_t key) const;
+    static constexpr std::uint32_t no_label = 0x100;
 
-    Layout layout_;
-    // The owned block (empty when borrowing) and the block the trie reads.
-    std::vector<std::byte, BulkAllocator<std::byte>> storage_;
-    const std::byte* base_ = nullptr;
-    std::size_t storage_size_ = 0;
+    std::span<const char32_t> alphabet_;
+    std::span<const std::uint8_t> labels_;
+    std::span<const Link> links_;
+    std::span<const Base> bases_;
+    std::span<const std::int16_t> bounds_;
+    std::span<const std::uint32_t> creation_;  // per word: set at each node's first word
+    std::span<const double> scores_;
+    std::span<const std::uint32_t> refs_;
+    KeyTable texts_;
+    std::array<std::uint16_t, 128> ascii_labels_{};
+    DataKeeper keeper_;
 };
 
-inline std::span<const Word> Trie::words(NodeIndex node) const {
-    if (node >= layout_.node_count) return {};
-    const NodeRecord* record = data(layout_.nodes) + node;
-    return {data(layout_.words) + record[0].first_word, data(layout_.words) + record[1].first_word};
+inline NodeRange Trie::children(NodeIndex node) const {
+    if (node >= labels_.size()) return {};
+    const std::uint32_t first = child_start(node);
+    const std::uint32_t last = child_start(node + 1);
+    if (first > last || last > labels_.size()) return {};
+    return {first, last};
 }
 
-inline std::span<const WordShape> Trie::shapes(NodeIndex node) const {
-    if (node >= layout_.node_count) return {};
-    const NodeRecord* record = data(layout_.nodes) + node;
-    return {data(layout_.shapes) + record[0].first_word, data(layout_.shapes) + record[1].first_word};
+inline WordRange Trie::words(NodeIndex node) const {
+    if (node >= labels_.size()) return {};
+    const std::uint32_t first = word_start(node);
+    const std::uint32_t last = word_start(node + 1);
+    if (first > last || last > scores_.size()) return {};
+    return {first, last};
 }
 
-inline std::span<const char32_t> Trie::word_chars(const WordShape& shape) const {
-    return {data(layout_.chars) + shape.first_char, shape.char_count};
-}
-
-inline std::span<const char32_t> Trie::child_keys(NodeIndex node) const {
-    if (node >= layout_.node_count) return {};
-    const NodeRecord* record = data(layout_.nodes) + node;
-    return {data(layout_.edge_keys) + record[0].first_child, data(layout_.edge_keys) + record[1].first_child};
-}
-
-inline std::span<const NodeIndex> Trie::child_nodes(NodeIndex node) const {
-    if (node >= layout_.node_count) return {};
-    const NodeRecord* record = data(layout_.nodes) + node;
-    return {data(layout_.edge_targets) + record[0].first_child, data(layout_.edge_targets) + record[1].first_child};
-}
-
-inline NodeIndex Trie::child(NodeIndex node, char32_t key) const {
-    if (node >= layout_.node_count) return no_node;
-    const NodeRecord* record = data(layout_.nodes) + node;
-    const char32_t* keys = data(layout_.edge_keys);
-    const char32_t* first = keys + record[0].first_child;
-    const char32_t* last = keys + record[1].first_child;
-    // Keys ascend; below the root a node has a handful of children.
-    if (last - first <= 8) {
-        for (; first != last; ++first) {
-            if (*first == key) return data(layout_.edge_targets)[first - keys];
-        }
-        return no_node;
-    }
+inline std::uint32_t Trie::label_of(char32_t key) const {
+    if (key < 128) return ascii_labels_[key];
+    std::size_t first = 0;
+    std::size_t last = alphabet_.size();
     while (first < last) {
-        const char32_t* middle = first + (last - first) / 2;
-        if (*middle < key) {
+        const std::size_t middle = first + (last - first) / 2;
+        if (alphabet_[middle] < key) {
             first = middle + 1;
         } else {
             last = middle;
         }
     }
-    if (first == keys + record[1].first_child || *first != key) return no_node;
-    return data(layout_.edge_targets)[first - keys];
+    return first < alphabet_.size() && alphabet_[first] == key ? static_cast<std::uint32_t>(first) : no_label;
+}
+
+inline NodeIndex Trie::child(NodeIndex node, char32_t key) const {
+    const std::uint32_t label = label_of(key);
+    if (label == no_label) return no_node;
+    const NodeRange range = children(node);
+    // Labels ascend; below the root a node has a handful of children.
+    for (NodeIndex c = range.first; c < range.last; ++c) {
+        if (labels_[c] == label) return c;
+        if (labels_[c] > label) break;
+    }
+    return no_node;
+}
+
+inline char32_t Trie::key_of(NodeIndex node) const {
+    if (node == root || node >= labels_.size() || labels_[node] >= alphabet_.size()) return 0;
+    return alphabet_[labels_[node]];
+}
+
+inline double Trie::subtree_best(NodeIndex node) const {
+    const std::int16_t q = bounds_[node];
+    if (q == std::numeric_limits<std::int16_t>::min()) return -std::numeric_limits<double>::infinity();
+    if (q == std::numeric_limits<std::int16_t>::max()) return std::numeric_limits<double>::infinity();
+    return static_cast<double>(q) / 64.0;
 }
 
 }  // namespace tolva::engine

@@ -112,7 +112,7 @@ void TrieBuilder::add_word(NodeIndex node, std::string_view text, std::int64_t f
     pending_.push_back(PendingWord{text, freq, boost, word_facts(text), node});
 }
 
-Trie TrieBuilder::finish(double log_total, double beta) {
+RankedTrie TrieBuilder::finish(double log_total, double beta) {
     const std::size_t node_count = nodes_.size();
 
     // Group the words by node, keeping insertion order within a node.
@@ -197,28 +197,28 @@ Trie TrieBuilder::finish(double log_total, double beta) {
     ranges[1].edges = ranges[0].edges;
     ranges[0].words = ranges[0].chars = ranges[0].bytes = ranges[0].edges = 0;
 
-    Trie trie;
-    Trie::Layout& layout = trie.layout_;
+    RankedTrie trie;
+    RankedTrie::Layout& layout = trie.layout_;
     layout.node_count = node_count;
     layout.nodes = {0, node_count + 1};
-    layout.edge_keys = {aligned(layout.nodes.offset + (node_count + 1) * sizeof(Trie::NodeRecord)), edge_count};
+    layout.edge_keys = {aligned(layout.nodes.offset + (node_count + 1) * sizeof(RankedTrie::NodeRecord)), edge_count};
     layout.edge_targets = {aligned(layout.edge_keys.offset + edge_count * sizeof(char32_t)), edge_count};
     layout.shapes = {aligned(layout.edge_targets.offset + edge_count * sizeof(NodeIndex)), kept_words};
     layout.chars = {aligned(layout.shapes.offset + kept_words * sizeof(WordShape)), kept_chars};
     layout.words = {aligned(layout.chars.offset + kept_chars * sizeof(char32_t)), kept_words};
-    layout.texts = {layout.words.offset + kept_words * sizeof(Word), kept_bytes};
+    layout.texts = {layout.words.offset + kept_words * sizeof(RankedWord), kept_bytes};
     trie.storage_.resize(layout.texts.offset + kept_bytes);
     trie.sync();
-    const auto at = [&trie]<typename T>(Trie::Array<T> array) {
+    const auto at = [&trie]<typename T>(RankedTrie::Array<T> array) {
         return reinterpret_cast<T*>(trie.storage_.data() + array.offset);
     };
-    Trie::NodeRecord* records = at(layout.nodes);
+    RankedTrie::NodeRecord* records = at(layout.nodes);
     char32_t* edge_keys = at(layout.edge_keys);
     NodeIndex* edge_targets = at(layout.edge_targets);
     WordShape* shapes = at(layout.shapes);
     char32_t* chars = at(layout.chars);
     char* texts = at(layout.texts);
-    Word* words = at(layout.words);
+    RankedWord* words = at(layout.words);
 
     const auto lay_out = [&](const Range& range) {
         std::size_t word_at = range.words;
@@ -247,7 +247,7 @@ Trie TrieBuilder::finish(double log_total, double beta) {
                 const PendingWord& word = pending_[order[start[n] + k]];
                 WordShape& shape = shapes[word_at];
                 if (!word.text.empty()) std::memcpy(texts + byte_at, word.text.data(), word.text.size());
-                words[word_at] = Word{word.freq, word.boost, static_cast<std::uint32_t>(byte_at),
+                words[word_at] = RankedWord{word.freq, word.boost, static_cast<std::uint32_t>(byte_at),
                                       static_cast<std::uint32_t>(word.text.size()), word.facts.is_symbol};
                 shape.score = combine_word_score(std::log(static_cast<double>(word.freq)), word.facts.chars,
                                                  word.boost, log_total, beta);

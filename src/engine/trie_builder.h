@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/bulk_allocator.h"
-#include "engine/trie.h"
+#include "engine/ranked_trie.h"
 
 // Builds a Trie: nodes are created in the order key strings are added, so
 // node indices follow the lexicon's entry order; finish() ranks and cuts
@@ -38,7 +38,7 @@ public:
     // prune: every node's words by freq descending, then text in byte order,
     // ties in insertion order; the first 10 kept. The word scores kept in the
     // shapes and the subtree bounds use `log_total` and `beta`.
-    Trie finish(double log_total, double beta);
+    RankedTrie finish(double log_total, double beta);
 
 private:
     static constexpr std::uint32_t none = UINT32_MAX;
@@ -71,7 +71,7 @@ private:
     // The previous key string and the nodes along it: a lexicon sorted by
     // word repeats key prefixes from one row to the next.
     std::string_view last_keys_;
-    std::vector<NodeIndex> last_path_{Trie::root};
+    std::vector<NodeIndex> last_path_{RankedTrie::root};
 };
 
 }  // namespace tolva::engine

@@ -32,18 +32,19 @@ std::span<const TypoHit> TypoWalk::run(const Engine& engine, std::span<const cha
     stack.assign(1, Frame{Trie::root, i, 0.0, 0});
     std::vector<TypoHit>& hits = hits_;
 
-    // The hits ordered best first: rank descending, then pos, then node.
-    const auto ranks_before = [](const TypoHit& a, const TypoHit& b) {
+    // The hits ordered best first: rank descending, then pos, then node in
+    // the order the lexicon created the nodes.
+    const auto ranks_before = [&nodes](const TypoHit& a, const TypoHit& b) {
         if (a.rank != b.rank) return a.rank > b.rank;
         if (a.pos != b.pos) return a.pos < b.pos;
-        return a.node < b.node;
+        return nodes.creation_order(a.node) < nodes.creation_order(b.node);
     };
     // `hits` holds the best max_typo_hits (pos, node) pairs recorded so far,
     // each at its lowest cost; once it is full, the worst of them is the bar
     // every later hit has to clear.
     std::size_t worst = 0;
     const auto record = [&](const Frame& frame) {
-        const TypoHit hit{frame.pos, frame.node, frame.cost, nodes.first_shape(frame.node).score - frame.cost};
+        const TypoHit hit{frame.pos, frame.node, frame.cost, nodes.score(nodes.words(frame.node).first) - frame.cost};
         const auto same = std::find_if(hits.begin(), hits.end(), [&hit](const TypoHit& held) {
             return held.pos == hit.pos && held.node == hit.node;
         });
@@ -68,11 +69,12 @@ std::span<const TypoHit> TypoWalk::run(const Engine& engine, std::span<const cha
     const auto hopeless = [&](NodeIndex node, double cost) {
         if (hits.size() < max_typo_hits) return false;
         const double least_cost = cost > 0 ? cost : cheapest_edit_cost;
-        return static_cast<double>(nodes.subtree_best(node)) - least_cost < hits[worst].rank;
+        return nodes.subtree_best(node) - least_cost < hits[worst].rank;
     };
 
     const auto insert_every_child = [&](const Frame& frame) {
-        for (const NodeIndex child : nodes.child_nodes(frame.node)) {
+        const NodeRange children = nodes.children(frame.node);
+        for (NodeIndex child = children.first; child < children.last; ++child) {
             stack.push_back(Frame{child, frame.pos, insertion_cost, frame.depth + 1});
         }
     };
@@ -135,13 +137,12 @@ std::span<const TypoHit> TypoWalk::run(const Engine& engine, std::span<const cha
 void typo_step(const Engine& engine, SearchState& state, TypoWalk& walk, std::span<const char32_t> chars,
                std::size_t i, std::span<const Candidate> from) {
     for (const TypoHit& hit : walk.run(engine, chars, i)) {
-        const std::span<const Word> words = engine.nodes.words(hit.node);
-        const std::span<const WordShape> shapes = engine.nodes.shapes(hit.node);
+        const WordRange words = engine.nodes.words(hit.node);
         std::size_t used = 0;
-        for (std::size_t k = 0; k < words.size() && used < words_per_typo_hit; ++k) {
-            if (words[k].is_symbol) continue;
+        for (WordIndex w = words.first; w < words.last && used < words_per_typo_hit; ++w) {
+            if (engine.nodes.is_symbol(w)) continue;
             ++used;
-            state.offer(i, hit.pos, words[k], shapes[k], hit.cost);
+            state.offer(i, hit.pos, w, hit.cost);
         }
     }
     if (stray_key(chars, i)) {

@@ -1,8 +1,10 @@
 #include "facade/engine.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "facade/c_text.h"
+#include "ffi/engine_error.h"
 #include "ffi/tolva.h"
 
 namespace tolva {
@@ -14,13 +16,22 @@ std::string Engine::Error::description() const {
     case Kind::missingResource: return "missing resource " + resource;
     case Kind::unreadableLexicon: return "lexicon.txt is missing its entries";
     case Kind::unreadableDetector: return "detector.json could not be read";
+    case Kind::unreadableData: return reason;
     }
     return {};
 }
 
 std::variant<std::shared_ptr<Engine>, Engine::Error> Engine::load() {
     TolvaEngine* pointer = tolva_engine_new();
-    if (pointer == nullptr) return Error{Error::Kind::unreadableLexicon, {}};
+    if (pointer == nullptr) {
+        // The C interface gives only the null handle; the reason comes from
+        // the interface's own record of it.
+        std::string reason = ffi::last_engine_error();
+        if (reason.empty() || reason == Error{Error::Kind::unreadableLexicon, {}, {}}.description()) {
+            return Error{Error::Kind::unreadableLexicon, {}, {}};
+        }
+        return Error{Error::Kind::unreadableData, {}, std::move(reason)};
+    }
     return std::shared_ptr<Engine>(new Engine(pointer));
 }
 

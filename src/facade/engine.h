@@ -18,9 +18,12 @@ class Engine {
 public:
     // Why load() failed.
     struct Error {
-        enum class Kind { missingResource, unreadableLexicon, unreadableDetector };
+        // unreadableData: the engine data failed its checks (or memory ran out);
+        // `reason` says how.
+        enum class Kind { missingResource, unreadableLexicon, unreadableDetector, unreadableData };
         Kind kind = Kind::unreadableLexicon;
         std::string resource;  // for missingResource
+        std::string reason = {};  // for unreadableData
         std::string description() const;
         bool operator==(const Error&) const = default;
     };

@@ -17,7 +17,7 @@ std::string_view read_text(const char* text) {
 char* new_text(std::string_view text) {
     if (text.find('\0') != std::string_view::npos) text = {};
     auto* copy = static_cast<char*>(std::malloc(text.size() + 1));
-    if (copy == nullptr) throw std::bad_alloc();  // ends the process at the noexcept boundary
+    if (copy == nullptr) throw std::bad_alloc();  // the interface turns it into "no result"
     if (!text.empty()) std::memcpy(copy, text.data(), text.size());
     copy[text.size()] = '\0';
     return copy;

@@ -14,6 +14,10 @@
  * Handles are not validated: apart from the free functions, which ignore
  * null, every function needs live handles. An engine may be shared between
  * threads; a session must be used by one thread at a time.
+ *
+ * No function lets an exception escape. When memory runs out inside a call,
+ * the call gives its "no result": a null pointer, 0, nothing stored, or for
+ * tolva_session_handle a record without replacement.
  */
 
 #include <stdint.h>
@@ -51,12 +55,14 @@ typedef struct TolvaOutput {
     char* original;          /* the text the edit removes; owned by the caller */
 } TolvaOutput;
 
-/* Builds the engine from the compiled-in resources; null on failure. */
+/* Builds the engine from the engine data built into the program (or the
+ * data file the build names); null when the data fails its checks or
+ * memory runs out. */
 TolvaEngine* tolva_engine_new(void) TOLVA_NOEXCEPT;
 /* Destroys an engine; null is ignored. */
 void tolva_engine_free(TolvaEngine* engine) TOLVA_NOEXCEPT;
 
-/* The best conversion of a Zhuyin key run; never null. */
+/* The best conversion of a Zhuyin key run; null only when memory runs out. */
 char* tolva_convert(const TolvaEngine* engine, const char* text) TOLVA_NOEXCEPT;
 /* Coverage, syllable count and Zhuyin probability of a text; each is stored
  * only through a non-null pointer. */
@@ -78,7 +84,7 @@ void tolva_session_free(TolvaSession* session) TOLVA_NOEXCEPT;
 void tolva_session_handle(TolvaSession* session, const TolvaEngine* engine, uint32_t kind, const char* text,
                           int32_t auto_convert, int32_t accepts_input, double now, double pause_seconds,
                           TolvaOutput* out) TOLVA_NOEXCEPT;
-/* A copy of the session's buffer; never null. */
+/* A copy of the session's buffer; null only when memory runs out. */
 char* tolva_session_buffer(const TolvaSession* session) TOLVA_NOEXCEPT;
 /* 1 when the last conversion can be undone, else 0. */
 int32_t tolva_session_can_undo(const TolvaSession* session) TOLVA_NOEXCEPT;

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/input_session.h"
 #include "ffi/c_strings.h"
+#include "ffi/engine_error.h"
 #include "ffi/tolva.h"
 
 // The handles are the engine-side objects themselves, wrapped so that the C
@@ -22,6 +23,8 @@ struct TolvaSession {
 
 namespace {
 
+thread_local std::string last_error;
+
 using tolva::ffi::new_text;
 using tolva::ffi::read_text;
 using tolva::ffi::release_text;
@@ -34,6 +37,14 @@ tolva::engine::Input input_of(std::uint32_t kind, const char* text) {
     return input;
 }
 
+void fill_nothing(TolvaOutput& out) {
+    out.swallow = 0;
+    out.has_replacement = 0;
+    out.delete_count = 0;
+    out.insert = nullptr;
+    out.original = nullptr;
+}
+
 void fill(TolvaOutput& out, const tolva::engine::InputResult& result) {
     out.swallow = result.swallow ? 1 : 0;
     out.has_replacement = 0;
@@ -42,47 +53,89 @@ void fill(TolvaOutput& out, const tolva::engine::InputResult& result) {
     out.original = nullptr;
     if (!result.replacement) return;
     // The buffer holds at most 180 characters, so the low 32 bits are the count.
+    char* insert = new_text(result.replacement->insert);
+    char* original = nullptr;
+    try {
+        original = new_text(result.replacement->original);
+    } catch (...) {
+        release_text(insert);
+        throw;
+    }
     out.delete_count = static_cast<std::int32_t>(static_cast<std::uint32_t>(result.replacement->deleteCount));
-    out.insert = new_text(result.replacement->insert);
-    out.original = new_text(result.replacement->original);
+    out.insert = insert;
+    out.original = original;
     out.has_replacement = 1;
 }
 
 }  // namespace
 
+std::string tolva::ffi::last_engine_error() { return last_error; }
+
+// No exception leaves these functions: running out of memory inside one
+// gives its "no result" (a null pointer, 0, nothing stored) instead.
 extern "C" {
 
 TolvaEngine* tolva_engine_new(void) noexcept {
-    auto built = tolva::engine::Engine::from_embedded();
-    auto* engine = std::get_if<tolva::engine::Engine>(&built);
-    if (engine == nullptr) return nullptr;
-    return new TolvaEngine{std::move(*engine)};
+    try {
+        last_error.clear();
+        auto built = tolva::engine::Engine::from_embedded();
+        auto* engine = std::get_if<tolva::engine::Engine>(&built);
+        if (engine == nullptr) {
+            last_error = std::get<std::string>(built);
+            return nullptr;
+        }
+        return new TolvaEngine{std::move(*engine)};
+    } catch (...) {
+        last_error = "out of memory";
+        return nullptr;
+    }
 }
 
 void tolva_engine_free(TolvaEngine* engine) noexcept { delete engine; }
 
 char* tolva_convert(const TolvaEngine* engine, const char* text) noexcept {
-    return new_text(engine->engine.convert(read_text(text)));
+    try {
+        return new_text(engine->engine.convert(read_text(text)));
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 void tolva_analyze(const TolvaEngine* engine, const char* text, double* coverage, std::int32_t* syllables,
                    double* probability) noexcept {
-    const auto analysis = engine->engine.analyze(read_text(text));
-    if (coverage != nullptr) *coverage = analysis.coverage;
-    if (syllables != nullptr) *syllables = analysis.syllables;
-    if (probability != nullptr) *probability = analysis.probability;
+    try {
+        const auto analysis = engine->engine.analyze(read_text(text));
+        if (coverage != nullptr) *coverage = analysis.coverage;
+        if (syllables != nullptr) *syllables = analysis.syllables;
+        if (probability != nullptr) *probability = analysis.probability;
+    } catch (...) {
+    }
 }
 
 char* tolva_replacement(const TolvaEngine* engine, const char* text) noexcept {
-    const auto replacement = engine->engine.replacement(read_text(text));
-    return replacement ? new_text(*replacement) : nullptr;
+    try {
+        const auto replacement = engine->engine.replacement(read_text(text));
+        return replacement ? new_text(*replacement) : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 std::int32_t tolva_should_hold(const TolvaEngine* engine, const char* text) noexcept {
-    return engine->engine.should_hold(read_text(text)) ? 1 : 0;
+    try {
+        return engine->engine.should_hold(read_text(text)) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
 }
 
-TolvaSession* tolva_session_new(void) noexcept { return new TolvaSession{}; }
+TolvaSession* tolva_session_new(void) noexcept {
+    try {
+        return new TolvaSession{};
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 void tolva_session_free(TolvaSession* session) noexcept { delete session; }
 
@@ -93,12 +146,20 @@ void tolva_session_handle(TolvaSession* session, const TolvaEngine* engine, std:
     settings.autoConvert = auto_convert != 0;
     settings.pauseSeconds = pause_seconds;
     settings.acceptsInput = accepts_input != 0;
-    const auto result = session->session.handle(input_of(kind, text), settings, engine->engine, now);
-    if (out != nullptr) fill(*out, result);
+    try {
+        const auto result = session->session.handle(input_of(kind, text), settings, engine->engine, now);
+        if (out != nullptr) fill(*out, result);
+    } catch (...) {
+        if (out != nullptr) fill_nothing(*out);
+    }
 }
 
 char* tolva_session_buffer(const TolvaSession* session) noexcept {
-    return new_text(session->session.buffer());
+    try {
+        return new_text(session->session.buffer());
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 std::int32_t tolva_session_can_undo(const TolvaSession* session) noexcept {

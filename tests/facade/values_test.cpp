@@ -54,6 +54,8 @@ TEST(FacadeEngineError, Descriptions) {
     EXPECT_EQ((Engine::Error{Kind::missingResource, "lexicon.txt"}.description()), "missing resource lexicon.txt");
     EXPECT_EQ((Engine::Error{Kind::unreadableLexicon, {}}.description()), "lexicon.txt is missing its entries");
     EXPECT_EQ((Engine::Error{Kind::unreadableDetector, {}}.description()), "detector.json could not be read");
+    EXPECT_EQ((Engine::Error{Kind::unreadableData, {}, "engine data: checksum mismatch"}.description()),
+              "engine data: checksum mismatch");
 }
 
 }  // namespace

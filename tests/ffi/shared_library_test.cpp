@@ -40,4 +40,15 @@ TEST(SharedLibrary, ExportsExactlyTheThirteenFunctions) {
     EXPECT_TRUE(others.empty()) << "also exported: " << *others.begin();
 }
 
+TEST(SharedLibrary, CarriesAVersionedSoname) {
+    // `objdump -p` prints the dynamic section, "  SONAME   libtolva.so.0" among it.
+    const std::string listing = output_of("objdump -p '" TOLVA_FFI_SHARED_LIBRARY "'");
+    std::istringstream lines(listing);
+    std::string key, value, soname;
+    while (lines >> key) {
+        if (key == "SONAME" && lines >> value) soname = value;
+    }
+    EXPECT_EQ(soname, "libtolva.so.0");
+}
+
 }  // namespace

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "engine/ranked_trie.h"
+
+namespace tolva::engine {
+
+// The engine-data section of a ranked trie (see trie.h for its layout).
+// `text_ids[w]` is the index in the engine's text table of the text of the
+// trie's w-th word. Throws std::length_error when the trie does not fit the
+// layout (more than 256 different key characters).
+std::string write_trie(const RankedTrie& trie, std::span<const std::uint32_t> text_ids);
+
+}  // namespace tolva::engine
