@@ -1,5 +1,6 @@
 #include "engine/engine_data.h"
 
+#include <cmath>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -137,6 +138,12 @@ EngineOrError engine_from_data(std::span<const std::byte> data, const DataChecks
     detector.z.uni_total = in.get<std::int64_t>();
     detector.e.uni_total = in.get<std::int64_t>();
     if (!in.at_end()) return fail("the parameters do not fill their section");
+    if (!std::isfinite(engine.beta) || !std::isfinite(engine.pattern) || !std::isfinite(engine.log_total) ||
+        !std::isfinite(detector.backoff) || !std::isfinite(detector.bias)) {
+        return fail("a parameter is not a finite number");
+    }
+    // The search keeps up to `beam` candidates per position.
+    if (engine.beam > max_data_beam) return fail("beam out of range");
     if (engine.max_word_len < 1 || engine.max_word_len > 8) return fail("max_word_len out of range");
     if (order < 0 || order > Detector::max_order) return fail("detector order out of range");
     detector.order = static_cast<std::int32_t>(order);

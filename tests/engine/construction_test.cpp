@@ -12,9 +12,9 @@
 namespace tolva::engine {
 namespace {
 
-std::vector<std::string> texts(const Trie& trie, std::span<const Word> words) {
+std::vector<std::string> texts(const Trie& trie, WordRange words) {
     std::vector<std::string> out;
-    for (const Word& word : words) out.emplace_back(trie.text(word));
+    for (WordIndex w = words.first; w < words.last; ++w) out.emplace_back(trie.text(w));
     return out;
 }
 
@@ -22,14 +22,15 @@ NodeIndex node_of(const Engine& engine, std::u32string_view keys) { return engin
 
 TEST(Construction, PruneKeepsTenByFrequencyThenBytes) {
     // Twelve words under one key string; 乙 and 甲 tie on freq (乙 is byte-smaller),
-    // the two 丙 rows tie on both and keep file order (told apart by boost).
+    // the two 丙丁 rows tie on both and keep file order (told apart by boost,
+    // which raises the score of a word of two characters).
     const std::string lexicon = fixture::lexicon(
         "子\tk\t1\t0\n"
         "甲\tk\t50\t0\n"
         "丑\tk\t2\t0\n"
         "乙\tk\t50\t0\n"
-        "丙\tk\t40\t1\n"
-        "丙\tk\t40\t2\n"
+        "丙丁\tk\t40\t1\n"
+        "丙丁\tk\t40\t2\n"
         "寅\tk\t30\t0\n"
         "卯\tk\t29\t0\n"
         "辰\tk\t28\t0\n"
@@ -38,13 +39,14 @@ TEST(Construction, PruneKeepsTenByFrequencyThenBytes) {
         "未\tk\t25\t0\n",
         "PARAM\ttop\t3\n");
     const Engine engine = fixture::engine(lexicon);
-    const std::span<const Word> words = engine.nodes.words(node_of(engine, U"k"));
+    const WordRange words = engine.nodes.words(node_of(engine, U"k"));
     EXPECT_EQ(texts(engine.nodes, words),
-              (std::vector<std::string>{"乙", "甲", "丙", "丙", "寅", "卯", "辰", "巳", "午", "未"}));
-    EXPECT_EQ(words[2].boost, 1);
-    EXPECT_EQ(words[3].boost, 2);
+              (std::vector<std::string>{"乙", "甲", "丙丁", "丙丁", "寅", "卯", "辰", "巳", "午", "未"}));
+    const double two_chars = std::log(40.0) - engine.log_total + engine.beta;
+    EXPECT_DOUBLE_EQ(engine.nodes.score(words.first + 2), two_chars + 0.35 * std::log(2.0));
+    EXPECT_DOUBLE_EQ(engine.nodes.score(words.first + 3), two_chars + 0.35 * std::log(3.0));
     // The cut words still count towards the totals.
-    EXPECT_EQ(engine.word_totals.at("子"), 1);
+    EXPECT_EQ(engine.word_totals.find("子"), 1);
 }
 
 TEST(Construction, FileOrderHoldsAcrossTheWholeText) {
@@ -54,19 +56,25 @@ TEST(Construction, FileOrderHoldsAcrossTheWholeText) {
     for (const std::string end : {"\n", "\r\n"}) {
         std::string rows;
         for (int row = 0; row < 400; ++row) {
-            rows += "字\tk\t7\t" + std::to_string(row) + end;
+            rows += "字母\tk\t7\t" + std::to_string(row) + end;
             rows += "詞\t" + std::string(1, static_cast<char>('a' + row % 26)) + std::to_string(row) + "\t3\t0" + end;
         }
         const Engine engine = fixture::engine("# header" + end + "TOTAL\t1000000" + end + "ENTRIES" + end + rows);
-        const std::span<const Word> words = engine.nodes.words(node_of(engine, U"k"));
+        // The first ten rows, in file order: their boosts 0 to 9 raise the scores.
+        const WordRange words = engine.nodes.words(node_of(engine, U"k"));
         ASSERT_EQ(words.size(), 10u);
-        for (std::size_t k = 0; k < words.size(); ++k) EXPECT_EQ(words[k].boost, static_cast<std::int64_t>(k));
-        EXPECT_EQ(engine.word_totals.at("字"), 400 * 7);
-        EXPECT_EQ(engine.word_totals.at("詞"), 400 * 3);
+        const double base = std::log(7.0) - engine.log_total + engine.beta;
+        for (std::size_t k = 0; k < words.size(); ++k) {
+            const double boost = k > 0 ? 0.35 * std::log(static_cast<double>(k) + 1.0) : 0.0;
+            EXPECT_DOUBLE_EQ(engine.nodes.score(words.first + static_cast<WordIndex>(k)), base + boost) << k;
+        }
+        EXPECT_EQ(engine.word_totals.find("字母"), 400 * 7);
+        EXPECT_EQ(engine.word_totals.find("詞"), 400 * 3);
         // Key strings a0, b1, ... appear in file order, each creating two nodes.
-        EXPECT_LT(node_of(engine, U"a0"), node_of(engine, U"b1"));
-        EXPECT_LT(node_of(engine, U"v385"), node_of(engine, U"w386"));
-        EXPECT_LT(node_of(engine, U"a390"), node_of(engine, U"b391"));
+        const auto created = [&](std::u32string_view keys) { return engine.nodes.creation_order(node_of(engine, keys)); };
+        EXPECT_LT(created(U"a0"), created(U"b1"));
+        EXPECT_LT(created(U"v385"), created(U"w386"));
+        EXPECT_LT(created(U"a390"), created(U"b391"));
     }
 }
 
@@ -82,17 +90,22 @@ TEST(Construction, NodesHoldExactlyTheirKeyString) {
     EXPECT_EQ(trie.child(node_of(engine, U"5j"), U'x'), no_node);
     EXPECT_EQ(node_of(engine, U""), Trie::root);
 
-    // Nodes are numbered in the order the entries created them; children ascend by key.
-    EXPECT_EQ(node_of(engine, U"5"), 1u);
-    EXPECT_EQ(node_of(engine, U"5j"), 2u);
-    EXPECT_EQ(node_of(engine, U"5j/"), 3u);
-    EXPECT_EQ(node_of(engine, U"5j/4"), 4u);
-    const std::span<const char32_t> keys = trie.child_keys(node_of(engine, U"5j/"));
-    EXPECT_EQ(std::u32string(keys.begin(), keys.end()), U"4j");
-    EXPECT_TRUE(std::is_sorted(trie.child_keys(Trie::root).begin(), trie.child_keys(Trie::root).end()));
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-        EXPECT_EQ(trie.child_nodes(node_of(engine, U"5j/"))[k], trie.child(node_of(engine, U"5j/"), keys[k]));
-    }
+    // The order in which the entries created the nodes is kept; children
+    // ascend by key and are found by it.
+    EXPECT_EQ(trie.creation_order(node_of(engine, U"5j/")), 3u);
+    EXPECT_EQ(trie.creation_order(node_of(engine, U"5j/4")), 4u);
+    const auto keys_of = [&trie](NodeIndex node) {
+        std::u32string keys;
+        const NodeRange children = trie.children(node);
+        for (NodeIndex c = children.first; c < children.last; ++c) {
+            keys += trie.key_of(c);
+            EXPECT_EQ(trie.child(node, trie.key_of(c)), c);
+        }
+        return keys;
+    };
+    EXPECT_EQ(keys_of(node_of(engine, U"5j/")), U"4j");
+    const std::u32string root_keys = keys_of(Trie::root);
+    EXPECT_TRUE(std::is_sorted(root_keys.begin(), root_keys.end()));
 }
 
 TEST(Construction, DerivedTables) {
@@ -106,9 +119,9 @@ TEST(Construction, DerivedTables) {
         "\t\t3\t0\n"                        // empty word and keys: the root
         "網\t網\t2\t0\n");                  // keys need not be layout keys
     const Engine engine = fixture::engine(lexicon);
-    EXPECT_EQ(engine.word_totals.at("中"), 2 * 80888);
-    EXPECT_EQ(engine.word_totals.at("中文"), 1960);
-    EXPECT_EQ(engine.word_totals.at(""), 3);
+    EXPECT_EQ(engine.word_totals.find("中"), 2 * 80888);
+    EXPECT_EQ(engine.word_totals.find("中文"), 1960);
+    EXPECT_EQ(engine.word_totals.find(""), 3);
     EXPECT_FALSE(engine.word_totals.contains("ㄅ"));
     EXPECT_FALSE(engine.word_totals.contains("ˇ"));
     EXPECT_EQ(engine.max_word_len, 2u);
@@ -118,12 +131,12 @@ TEST(Construction, DerivedTables) {
     EXPECT_FALSE(engine.syllable_keys.contains(""));
     EXPECT_EQ(engine.syllable_keys.size(), 5u);
 
-    const std::span<const Word> symbol = engine.nodes.words(node_of(engine, U"1"));
+    const WordRange symbol = engine.nodes.words(node_of(engine, U"1"));
     ASSERT_EQ(symbol.size(), 1u);
-    EXPECT_EQ(engine.nodes.text(symbol[0]), "ㄅ");
-    EXPECT_EQ(symbol[0].freq, 41);
-    EXPECT_TRUE(symbol[0].is_symbol);
-    EXPECT_FALSE(engine.nodes.words(node_of(engine, U"5j/"))[0].is_symbol);
+    EXPECT_EQ(engine.nodes.text(symbol.first), "ㄅ");
+    EXPECT_DOUBLE_EQ(engine.nodes.score(symbol.first), std::log(41.0) - engine.log_total);
+    EXPECT_TRUE(engine.nodes.is_symbol(symbol.first));
+    EXPECT_FALSE(engine.nodes.is_symbol(engine.nodes.words(node_of(engine, U"5j/")).first));
     EXPECT_EQ(texts(engine.nodes, engine.nodes.words(Trie::root)), (std::vector<std::string>{""}));
     EXPECT_EQ(texts(engine.nodes, engine.nodes.words(node_of(engine, U"網"))), (std::vector<std::string>{"網"}));
 
@@ -157,12 +170,10 @@ TEST(Construction, EngineCopiesAreIndependent) {
     const Engine original = fixture::engine(fixture::read("worked_examples.lexicon"));
     Engine copy = Engine::with_english(original, "hello\n");
     EXPECT_EQ(copy.search("5j/jp6", false, true), "中文");
-    EXPECT_EQ(copy.word_totals.at("中"), original.word_totals.at("中"));
+    EXPECT_EQ(copy.word_totals.find("中"), original.word_totals.find("中"));
     EXPECT_TRUE(copy.english.contains("hello"));
     EXPECT_TRUE(original.english.empty());
-    copy.word_totals["中"] = 1;
-    EXPECT_EQ(original.word_totals.at("中"), 2 * 80888);
-    // A copy's words live in its own storage, so they outlive the original.
+    // Copies share the data, which lives as long as any of them.
     auto copied = std::make_unique<Engine>(original);
     const Engine survivor = *copied;
     copied.reset();

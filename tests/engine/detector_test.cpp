@@ -176,9 +176,9 @@ TEST(Detector, FileAcceptance) {
             << c.name << ": " << (std::holds_alternative<std::string>(parsed) ? std::get<std::string>(parsed) : "");
     }
     const Detector escaped = parse_ok(cases[7].json);
-    EXPECT_EQ(escaped.z.grams.at("<s>\ta"), 3);
+    EXPECT_EQ(escaped.z.grams.value_of("<s>\ta"), 3);
     const Detector negative = parse_ok(cases[6].json);
-    EXPECT_EQ(negative.z.grams.at("a"), -7);
+    EXPECT_EQ(negative.z.grams.value_of("a"), -7);
     EXPECT_EQ(negative.z.uni_total, -1);
 }
 
@@ -246,7 +246,7 @@ TEST(Detector, FileRejection) {
 
 TEST(Detector, RepeatedKeysInsideATableKeepTheLastCount) {
     const Detector detector = parse_ok(model(R"("a":1,"a":9)", ""));
-    EXPECT_EQ(detector.z.grams.at("a"), 9);
+    EXPECT_EQ(detector.z.grams.value_of("a"), 9);
 }
 
 TEST(Detector, ConstructionReportsTheReadersMessage) {

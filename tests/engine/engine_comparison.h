@@ -2,37 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstddef>
-#include <cstring>
-#include <memory>
-#include <new>
-#include <span>
-#include <string_view>
-#include <utility>
+#include <string>
 
 #include "engine/engine.h"
 
 // Helpers for tests that compare engines built in different ways.
 namespace tolva::engine::fixture {
-
-// An image copied to a 64-byte boundary, as the linker places the real one.
-class AlignedImage {
-public:
-    explicit AlignedImage(std::string_view bytes, std::size_t shift = 0)
-        : block_(new (std::align_val_t{64}) std::byte[bytes.size() + shift + 1]), size_(bytes.size()), shift_(shift) {
-        if (!bytes.empty()) std::memcpy(block_.get() + shift, bytes.data(), bytes.size());
-    }
-    std::span<const std::byte> span() const { return {block_.get() + shift_, size_}; }
-
-private:
-    struct Free {
-        void operator()(std::byte* block) const { ::operator delete[](block, std::align_val_t{64}); }
-    };
-    std::unique_ptr<std::byte[], Free> block_;
-    std::size_t size_;
-    std::size_t shift_;
-};
 
 // The same engine: parameters, tables, and every node's children and words.
 inline void expect_same_engine(const Engine& a, const Engine& b) {
@@ -53,28 +29,22 @@ inline void expect_same_engine(const Engine& a, const Engine& b) {
         EXPECT_TRUE(x->grams == y->grams);
         EXPECT_TRUE(x->contexts == y->contexts);
     }
-    ASSERT_EQ(a.nodes.node_count(), b.nodes.node_count());
+    const Trie& s = a.nodes;
+    const Trie& t = b.nodes;
+    ASSERT_EQ(s.node_count(), t.node_count());
     std::size_t differing = 0;
-    for (NodeIndex n = 0; n < a.nodes.node_count(); ++n) {
-        const auto keys_a = a.nodes.child_keys(n);
-        const auto keys_b = b.nodes.child_keys(n);
-        const auto nodes_a = a.nodes.child_nodes(n);
-        const auto nodes_b = b.nodes.child_nodes(n);
-        bool same = std::equal(keys_a.begin(), keys_a.end(), keys_b.begin(), keys_b.end()) &&
-                    std::equal(nodes_a.begin(), nodes_a.end(), nodes_b.begin(), nodes_b.end()) &&
-                    a.nodes.subtree_best(n) == b.nodes.subtree_best(n);
-        const auto words_a = a.nodes.words(n);
-        const auto words_b = b.nodes.words(n);
-        const auto shapes_a = a.nodes.shapes(n);
-        const auto shapes_b = b.nodes.shapes(n);
-        same = same && words_a.size() == words_b.size();
-        for (std::size_t k = 0; same && k < words_a.size(); ++k) {
-            const auto chars_a = a.nodes.word_chars(shapes_a[k]);
-            const auto chars_b = b.nodes.word_chars(shapes_b[k]);
-            same = a.nodes.text(words_a[k]) == b.nodes.text(words_b[k]) && words_a[k].freq == words_b[k].freq &&
-                   words_a[k].boost == words_b[k].boost && words_a[k].is_symbol == words_b[k].is_symbol &&
-                   shapes_a[k].score == shapes_b[k].score &&
-                   std::equal(chars_a.begin(), chars_a.end(), chars_b.begin(), chars_b.end());
+    for (NodeIndex n = 0; n < s.node_count(); ++n) {
+        const NodeRange cs = s.children(n);
+        const NodeRange ct = t.children(n);
+        const WordRange ws = s.words(n);
+        const WordRange wt = t.words(n);
+        bool same = cs.first == ct.first && cs.last == ct.last && ws.size() == wt.size() &&
+                    s.subtree_best(n) == t.subtree_best(n) && s.creation_order(n) == t.creation_order(n) &&
+                    (n == Trie::root || s.key_of(n) == t.key_of(n));
+        for (std::size_t k = 0; same && k < ws.size(); ++k) {
+            const auto u = static_cast<WordIndex>(ws.first + k);
+            const auto v = static_cast<WordIndex>(wt.first + k);
+            same = s.text(u) == t.text(v) && s.score(u) == t.score(v) && s.is_symbol(u) == t.is_symbol(v);
         }
         if (!same) ++differing;
     }

@@ -98,7 +98,7 @@ TEST(Lexicon, PatternRecords) {
         "PAT\t庚\t辛\t-4\tmore\n"  // extra fields and negative weights are fine
         "ENTRIES\n"
         "PAT\t壬\t5\t0\n");      // an entry, not a pattern
-    const PatternTable& p = lexicon.header.patterns;
+    const PatternTable p = PatternTable::of(lexicon.header.patterns);
     EXPECT_EQ(p.find("一", "樣"), 304);
     EXPECT_EQ(p.find("網", "路"), 312);
     EXPECT_EQ(p.find("甲", "乙"), std::nullopt);
@@ -217,11 +217,12 @@ TEST(Lexicon, SearchContextAndPatternBonus) {
     EXPECT_EQ(Last3::extended(one, "一模一樣"), (Last3{"模", "一", "樣"}));
     EXPECT_EQ(Last3::extended(one, ""), one);
 
-    PatternTable patterns;
-    patterns.set("一", "樣", 304);
-    patterns.set("網", "路", 312);
-    patterns.set("甲", "乙", 0);
-    patterns.set("丙", "丁", -3);
+    PatternWeights weights;
+    weights.set("一", "樣", 304);
+    weights.set("網", "路", 312);
+    weights.set("甲", "乙", 0);
+    weights.set("丙", "丁", -3);
+    const PatternTable patterns = PatternTable::of(weights);
     const Last3 yi_mo_yi{"一", "模", "一"};
     EXPECT_NEAR(pattern_log_bonus(yi_mo_yi, "樣", patterns, 1.05), 1.05 * std::log(305.0), 1e-12);
     EXPECT_NEAR(pattern_log_bonus(yi_mo_yi, "樣", patterns, 1.05), 6.006, 0.001);

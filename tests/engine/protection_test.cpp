@@ -81,8 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TokenCase{"vu/", false}, TokenCase{"hellos", false}, TokenCase{"su", false}));
 
 TEST(EnglishWordToken, DependsOnlyOnTheList) {
-    const StringSet empty;
-    const StringSet words{"don", "mail"};
+    const WordHashSet empty;
+    const std::string_view listed[] = {"don", "mail"};
+    const WordHashSet words = WordHashSet::of(listed);
     EXPECT_FALSE(is_english_word_token(U"don't", empty));
     EXPECT_TRUE(is_english_word_token(U"don't", words));
     EXPECT_TRUE(is_english_word_token(U"-mail-", words));

@@ -21,7 +21,7 @@ protected:
     const Engine engine = fixture::engine(fixture::read("worked_examples.lexicon"));
 
     double score_of(std::u32string_view keys) const {
-        return engine.word_score(engine.nodes.words(engine.nodes.find(keys))[0]);
+        return engine.nodes.score(engine.nodes.words(engine.nodes.find(keys)).first);
     }
 };
 
@@ -34,9 +34,12 @@ TEST_F(WorkedExamples, WordScoresMatchTheQuotedFigures) {
     // One-character words get no boost; only a positive boost counts.
     const Engine boosted = fixture::engine(fixture::lexicon("中\tk\t100\t50\n中文\tkk\t100\t-5\n中文字\tkkk\t100\t0\n"));
     const double base = std::log(100.0) - std::log(1000000.0);
-    EXPECT_DOUBLE_EQ(boosted.word_score(boosted.nodes.words(boosted.nodes.find(U"k"))[0]), base);
-    EXPECT_DOUBLE_EQ(boosted.word_score(boosted.nodes.words(boosted.nodes.find(U"kk"))[0]), base + 1.7);
-    EXPECT_DOUBLE_EQ(boosted.word_score(boosted.nodes.words(boosted.nodes.find(U"kkk"))[0]), base + 2 * 1.7);
+    const auto best_score = [&boosted](std::u32string_view keys) {
+        return boosted.nodes.score(boosted.nodes.words(boosted.nodes.find(keys)).first);
+    };
+    EXPECT_DOUBLE_EQ(best_score(U"k"), base);
+    EXPECT_DOUBLE_EQ(best_score(U"kk"), base + 1.7);
+    EXPECT_DOUBLE_EQ(best_score(U"kkk"), base + 2 * 1.7);
 }
 
 TEST_F(WorkedExamples, ExactRuns) {

@@ -9,7 +9,6 @@
 
 #include "engine/engine.h"
 #include "engine/keys.h"
-#include "engine/word_score.h"
 #include "engine_fixture.h"
 
 namespace tolva::engine {
@@ -34,7 +33,7 @@ protected:
             EXPECT_EQ(got[k].pos, expected[k].pos) << k;
             EXPECT_EQ(got[k].node, engine.nodes.find(expected[k].keys)) << k;
             EXPECT_EQ(got[k].cost, expected[k].cost) << k;
-            const double best = engine.word_score(engine.nodes.words(got[k].node)[0]);
+            const double best = engine.nodes.score(engine.nodes.words(got[k].node).first);
             EXPECT_EQ(got[k].rank, best - got[k].cost) << k;
         }
     }
@@ -123,7 +122,10 @@ std::vector<TypoHit> reference_hits(const Engine& engine, std::u32string_view ch
     std::map<std::pair<std::size_t, NodeIndex>, double> best;
     std::vector<Frame> stack{{Trie::root, i, 0.0, 0}};
     const auto insert_every_child = [&](const Frame& f) {
-        for (const NodeIndex child : trie.child_nodes(f.node)) stack.push_back({child, f.pos, 7.5, f.depth + 1});
+        const NodeRange children = trie.children(f.node);
+        for (NodeIndex child = children.first; child < children.last; ++child) {
+            stack.push_back({child, f.pos, 7.5, f.depth + 1});
+        }
     };
     while (!stack.empty()) {
         const Frame f = stack.back();
@@ -167,12 +169,13 @@ std::vector<TypoHit> reference_hits(const Engine& engine, std::u32string_view ch
     }
     std::vector<TypoHit> hits;
     for (const auto& [where, cost] : best) {
-        hits.push_back({where.first, where.second, cost, engine.word_score(trie.words(where.second)[0]) - cost});
+        hits.push_back({where.first, where.second, cost, trie.score(trie.words(where.second).first) - cost});
     }
-    std::sort(hits.begin(), hits.end(), [](const TypoHit& a, const TypoHit& b) {
+    // Nodes rank in the order the lexicon created them.
+    std::sort(hits.begin(), hits.end(), [&trie](const TypoHit& a, const TypoHit& b) {
         if (a.rank != b.rank) return a.rank > b.rank;
         if (a.pos != b.pos) return a.pos < b.pos;
-        return a.node < b.node;
+        return trie.creation_order(a.node) < trie.creation_order(b.node);
     });
     if (hits.size() > max_typo_hits) hits.resize(max_typo_hits);
     return hits;
