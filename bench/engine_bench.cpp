@@ -4,8 +4,8 @@
 // resource files in the source tree, falling back to the test fixtures where
 // a resource file is missing ("files"; TOLVA_BENCH_FIXTURES=1 takes the
 // fixtures whatever exists). Run with --benchmark_repetitions=N to get medians.
-// The embedded engine reads the image the build linked in (see
-// engine/engine_image.h); the "files" engine is parsed from the texts.
+// The embedded engine reads the engine data the build linked in (see
+// engine/engine_data.h); the "files" engine is parsed from the texts.
 
 #include <chrono>
 #include <cstdio>
@@ -100,7 +100,7 @@ long resident_kib() {
 
 // Runs first, in a process that has not touched the engine yet: the resident
 // size after construction, and the first conversions, which bring in the
-// pages of the compiled-in engine image that they read.
+// pages of the linked-in engine data that they read.
 void BM_ResidentAfterEmbeddedConstruction(benchmark::State& state) {
     for (auto _ : state) {
         const long before = resident_kib();
@@ -125,6 +125,7 @@ void BM_ResidentAfterEmbeddedConstruction(benchmark::State& state) {
         state.counters["rss_MB"] = static_cast<double>(after) / 1024.0;
         state.counters["rss_growth_MB"] = static_cast<double>(after - before) / 1024.0;
         state.counters["nodes"] = static_cast<double>(engine.nodes.node_count());
+        state.counters["data_MB"] = static_cast<double>(engine.data().size()) / 1e6;
         state.counters["first_20key_us"] = micros(start, first);
         state.counters["first_180char_us"] = micros(first, second);
         state.counters["rss_after_both_MB"] = static_cast<double>(resident_kib()) / 1024.0;
@@ -174,7 +175,7 @@ void run_search(benchmark::State& state, const std::string& text, bool allow_typ
     run_search(state, engine_from_files(), text, allow_typos);
 }
 
-// The engine reading the compiled-in image in place, once its pages are in.
+// The engine reading the linked-in data in place, once its pages are in.
 const Engine* embedded_engine() {
     static const EngineOrError built = Engine::from_embedded();
     return tolva::engine::engine_of(built);

@@ -142,8 +142,10 @@ EngineOrError engine_from_data(std::span<const std::byte> data, const DataChecks
         !std::isfinite(detector.backoff) || !std::isfinite(detector.bias)) {
         return fail("a parameter is not a finite number");
     }
-    // The search keeps up to `beam` candidates per position.
-    if (engine.beam > max_data_beam) return fail("beam out of range");
+    // The ranges the lexicon reader holds PARAM values to.
+    if (engine.beam > max_beam || std::abs(engine.beta) > max_weight || std::abs(engine.pattern) > max_weight) {
+        return fail("a lexicon parameter out of range");
+    }
     if (engine.max_word_len < 1 || engine.max_word_len > 8) return fail("max_word_len out of range");
     if (order < 0 || order > Detector::max_order) return fail("detector order out of range");
     detector.order = static_cast<std::int32_t>(order);

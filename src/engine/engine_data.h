@@ -22,9 +22,6 @@
 // (word_hash_set.h); the detector's four count tables as key tables.
 namespace tolva::engine {
 
-// The largest beam engine data may hold.
-inline constexpr std::size_t max_data_beam = 10000;
-
 // What construction has built, before it becomes engine data.
 struct EngineParts {
     double beta = 0.0;
