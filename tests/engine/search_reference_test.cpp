@@ -36,7 +36,10 @@ struct NodeWord {
 };
 std::vector<NodeWord> words_at(const Engine& engine, NodeIndex node) {
     std::vector<NodeWord> words;
-    for (const Word& w : engine.nodes.words(node)) words.push_back({engine.nodes.text(w), w.is_symbol, engine.word_score(w)});
+    const WordRange range = engine.nodes.words(node);
+    for (WordIndex w = range.first; w < range.last; ++w) {
+        words.push_back({engine.nodes.text(w), engine.nodes.is_symbol(w), engine.nodes.score(w)});
+    }
     return words;
 }
 
