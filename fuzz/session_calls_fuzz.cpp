@@ -46,12 +46,81 @@ std::string as_read(const std::string& bytes) {
     return tolva::engine::unicode::is_valid_utf8(text) ? text : std::string();
 }
 
-struct Model {
-    std::size_t typed = 0;                 // characters typed since the last boundary, still in place
-    std::optional<std::string> undo_text;  // what the last conversion removed, while undo may restore it
-    std::size_t undo_inserted = 0;         // characters that conversion typed
-    std::size_t spaces_after = 0;          // spaces typed since that conversion
-    bool undo_unknown = false;             // a result was discarded: the undo record is not known
+// One call of tolva_session_handle, as the fuzz input chooses it.
+struct Call {
+    std::uint32_t kind = TOLVA_INPUT_TICK;
+    std::string text;
+    bool auto_convert = true;
+    bool accepts_input = true;
+    bool discard = false;  // a null output record
+};
+
+// What the application holds, as far as the session could know it.
+class Model {
+public:
+    void observe(const Call& call, const TolvaOutput& out) {
+        const bool edit = !call.discard && out.has_replacement != 0;
+        if (!call.accepts_input) {
+            *this = {};
+        } else if (call.kind == TOLVA_INPUT_UNDO) {
+            if (edit && !undo_unknown_) check_undo(out);
+            forget_undo();
+            if (edit) typed_ = 0;  // the restored text is not in the buffer
+        } else if (call.kind == TOLVA_INPUT_TEXT) {
+            typed_ += scalars(as_read(call.text));
+            forget_undo();
+        } else if (call.kind == TOLVA_INPUT_BACKSPACE) {
+            typed_ -= std::min<std::size_t>(typed_, 1);
+            forget_undo();
+        } else if (call.kind == TOLVA_INPUT_BOUNDARY) {
+            typed_ = 0;
+        } else if (edit) {
+            check_conversion(out);
+        } else if (call.kind == TOLVA_INPUT_SPACE && out.swallow == 0) {
+            typed_ += 1;
+            spaces_after_ += 1;
+        }
+        // A discarded result may have been a conversion: the characters typed stay an upper
+        // bound, and the undo record is unknown until something clears it.
+        const bool may_convert =
+            call.kind != TOLVA_INPUT_TEXT && call.kind != TOLVA_INPUT_BACKSPACE && call.kind != TOLVA_INPUT_UNDO;
+        if (call.discard && call.accepts_input && may_convert) undo_unknown_ = true;
+    }
+
+    bool may_offer_undo() const { return undo_text_.has_value() || undo_unknown_; }
+
+private:
+    void forget_undo() {
+        undo_text_.reset();
+        undo_unknown_ = false;
+    }
+
+    void check_conversion(const TolvaOutput& out) {
+        const auto deleted = static_cast<std::size_t>(out.delete_count);
+        require(deleted <= typed_, "a conversion deletes no more than was typed since the last boundary");
+        require(scalars(out.original) == deleted, "a conversion deletes what it says it removes");
+        typed_ -= deleted;
+        undo_text_ = out.original;
+        undo_inserted_ = scalars(out.insert);
+        spaces_after_ = 0;
+    }
+
+    void check_undo(const TolvaOutput& out) const {
+        require(undo_text_.has_value(), "an undo only after a conversion it may undo");
+        const std::string_view insert = out.insert;
+        const std::string_view retyped = insert.substr(std::min(insert.size(), undo_text_->size()));
+        require(insert.substr(0, undo_text_->size()) == *undo_text_ &&
+                    retyped.find_first_not_of(' ') == std::string_view::npos && retyped.size() <= spaces_after_,
+                "an undo types back what the conversion removed and the spaces typed after it");
+        require(static_cast<std::size_t>(out.delete_count) <= undo_inserted_ + retyped.size(),
+                "an undo deletes no more than the conversion typed and the spaces after it");
+    }
+
+    std::size_t typed_ = 0;                 // characters typed since the last boundary, still in place
+    std::optional<std::string> undo_text_;  // what the last conversion removed, while undo may restore it
+    std::size_t undo_inserted_ = 0;         // characters that conversion typed
+    std::size_t spaces_after_ = 0;          // spaces typed since that conversion
+    bool undo_unknown_ = false;             // a result was discarded: the undo record is not known
 };
 
 void check_output(const TolvaOutput& out) {
@@ -70,99 +139,66 @@ std::string text_input(FuzzedDataProvider& input, bool raw) {
     const std::size_t length = input.ConsumeIntegralInRange<std::size_t>(0, raw ? 12 : 4);
     if (raw) return input.ConsumeBytesAsString(length);
     std::string text;
-    for (std::size_t k = 0; k < length; ++k) text += kKeys[input.ConsumeIntegralInRange<std::size_t>(0, kKeys.size() - 1)];
+    for (std::size_t k = 0; k < length; ++k)
+        text += kKeys[input.ConsumeIntegralInRange<std::size_t>(0, kKeys.size() - 1)];
     return text;
+}
+
+Call next_call(FuzzedDataProvider& input) {
+    const auto op = input.ConsumeIntegral<std::uint8_t>();
+    const std::uint32_t choice = op % 9;
+    Call call;
+    call.auto_convert = (op & 0x10) == 0;
+    call.accepts_input = (op & 0x60) != 0x60;
+    call.discard = (op & 0x80) != 0 && (op & 0x0F) == 0x0F;
+    call.kind = choice < 2 ? TOLVA_INPUT_TEXT : choice - 1;
+    if (choice < 2) call.text = text_input(input, choice == 1);
+    if (choice == 8) {
+        call.kind = input.ConsumeIntegralInRange<std::uint32_t>(7, std::numeric_limits<std::uint32_t>::max());
+    }
+    return call;
+}
+
+void check_session(const TolvaSession* session, const Model& model) {
+    if (tolva_session_can_undo(session) != 0)
+        require(model.may_offer_undo(), "undo is offered only after a conversion");
+    char* buffer = tolva_session_buffer(session);
+    tolva::fuzz::require_utf8(buffer, "the buffer");
+    require(scalars(buffer) <= kBufferCapacity, "the buffer keeps at most 180 characters");
+    tolva_string_free(buffer);
+}
+
+void trace_call(const Call& call, double now, const TolvaOutput& out) {
+    std::fprintf(stderr, "kind %u text \"%s\" auto %d accepts %d now %.1f out %d\n", call.kind, call.text.c_str(),
+                 call.auto_convert, call.accepts_input, now, !call.discard);
+    if (!call.discard && out.has_replacement != 0) {
+        std::fprintf(stderr, "  edit delete %d insert \"%s\" original \"%s\" (%zu characters)\n", out.delete_count,
+                     out.insert, out.original, scalars(out.original));
+    }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FuzzedDataProvider input(data, size);
     static const bool trace = std::getenv("TOLVA_FUZZ_TRACE") != nullptr;  // each call on standard error
+    FuzzedDataProvider input(data, size);
     const TolvaEngine* engine = real_engine();
     TolvaSession* session = tolva_session_new();
     Model model;
     double now = 0.0;
     const double pause = input.ConsumeBool() ? 0.0 : 0.7;
-
     while (input.remaining_bytes() > 0) {
-        const auto op = input.ConsumeIntegral<std::uint8_t>();
-        const std::uint32_t choice = op % 9;
-        const bool auto_convert = (op & 0x10) == 0;
-        const bool accepts_input = (op & 0x60) != 0x60;
-        const bool discard = (op & 0x80) != 0 && (op & 0x0F) == 0x0F;
+        const Call call = next_call(input);
         now += input.ConsumeIntegralInRange<int>(0, 20) * 0.1;
-
-        std::string text;
-        std::uint32_t kind = choice < 2 ? TOLVA_INPUT_TEXT : choice - 1;
-        if (choice < 2) text = text_input(input, choice == 1);
-        if (choice == 8) kind = input.ConsumeIntegralInRange<std::uint32_t>(7, std::numeric_limits<std::uint32_t>::max());
-
-        if (trace) std::fprintf(stderr, "kind %u text \"%s\" auto %d accepts %d now %.1f out %d\n", kind,
-                                text.c_str(), auto_convert, accepts_input, now, !discard);
         TolvaOutput out{};
-        tolva_session_handle(session, engine, kind, kind == TOLVA_INPUT_TEXT ? text.c_str() : nullptr,
-                             auto_convert ? 1 : 0, accepts_input ? 1 : 0, now, pause, discard ? nullptr : &out);
-        if (!discard) check_output(out);
-        const bool edit = !discard && out.has_replacement != 0;
-        if (trace && edit) {
-            std::fprintf(stderr, "  edit delete %d insert \"%s\" original \"%s\" (%zu characters)\n", out.delete_count,
-                         out.insert, out.original, scalars(out.original));
-        }
-
-        if (!accepts_input) {
-            model = {};
-        } else if (kind == TOLVA_INPUT_UNDO) {
-            if (edit && !model.undo_unknown) {
-                require(model.undo_text.has_value(), "an undo only after a conversion it may undo");
-                const std::string_view insert = out.insert;
-                const std::string_view retyped = insert.substr(std::min(insert.size(), model.undo_text->size()));
-                require(insert.substr(0, model.undo_text->size()) == *model.undo_text &&
-                            retyped.find_first_not_of(' ') == std::string_view::npos &&
-                            retyped.size() <= model.spaces_after,
-                        "an undo types back what the conversion removed and the spaces typed after it");
-                require(static_cast<std::size_t>(out.delete_count) <= model.undo_inserted + retyped.size(),
-                        "an undo deletes no more than the conversion typed and the spaces after it");
-            }
-            model.undo_text.reset();
-            model.undo_unknown = false;
-            if (edit) model.typed = 0;  // the restored text is not in the buffer
-        } else if (kind == TOLVA_INPUT_TEXT) {
-            model.typed += scalars(as_read(text));
-            model.undo_text.reset();
-            model.undo_unknown = false;
-        } else if (kind == TOLVA_INPUT_BACKSPACE) {
-            model.typed -= std::min<std::size_t>(model.typed, 1);
-            model.undo_text.reset();
-            model.undo_unknown = false;
-        } else if (kind == TOLVA_INPUT_BOUNDARY) {
-            model.typed = 0;
-        } else if (edit) {
-            const auto deleted = static_cast<std::size_t>(out.delete_count);
-            require(deleted <= model.typed, "a conversion deletes no more than was typed since the last boundary");
-            require(scalars(out.original) == deleted, "a conversion deletes what it says it removes");
-            model.typed -= deleted;
-            model.undo_text = out.original;
-            model.undo_inserted = scalars(out.insert);
-            model.spaces_after = 0;
-        } else if (kind == TOLVA_INPUT_SPACE && out.swallow == 0) {
-            model.typed += 1;
-            model.spaces_after += 1;
-        }
-        // A discarded result may have been a conversion: the characters typed stay an upper
-        // bound, and the undo record is unknown until something clears it.
-        if (discard && kind != TOLVA_INPUT_TEXT && kind != TOLVA_INPUT_BACKSPACE && kind != TOLVA_INPUT_UNDO &&
-            accepts_input) {
-            model.undo_unknown = true;
-        }
-        if (tolva_session_can_undo(session) != 0) {
-            require(model.undo_text.has_value() || model.undo_unknown, "undo is offered only after a conversion");
-        }
-        char* buffer = tolva_session_buffer(session);
-        tolva::fuzz::require_utf8(buffer, "the buffer");
-        require(scalars(buffer) <= kBufferCapacity, "the buffer keeps at most 180 characters");
-        tolva_string_free(buffer);
-        if (!discard) tolva_output_free(&out);
+        tolva_session_handle(session, engine, call.kind, call.kind == TOLVA_INPUT_TEXT ? call.text.c_str() : nullptr,
+                             call.auto_convert ? 1 : 0, call.accepts_input ? 1 : 0, now, pause,
+                             call.discard ? nullptr : &out);
+        if (trace) trace_call(call, now, out);
+        if (!call.discard) check_output(out);
+        model.observe(call, out);
+        check_session(session, model);
+        tolva_output_free(&out);
     }
     tolva_session_free(session);
     return 0;

@@ -23,8 +23,9 @@ using tolva::fuzz::require;
 using tolva::platform::PreferenceValue;
 
 constexpr std::string_view kKeys[] = {
-    "tolva.autoConvert",      "tolva.pauseOnIdle",          "tolva.pauseSeconds",
-    "tolva.switchToChineseIME", "tolva.excludedBundleIDs", "tolva.didPromptAccessibility",
+    "tolva.autoConvert",           "tolva.pauseOnIdle",
+    "tolva.pauseSeconds",          "tolva.switchToChineseIME",
+    "tolva.excludedBundleIDs",     "tolva.didPromptAccessibility",
     "tolva.didBootstrapLoginItem", "",
 };
 
@@ -44,7 +45,8 @@ const fs::path& folder() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     for (const auto& entry : fs::directory_iterator(folder())) fs::remove_all(entry.path());
     const fs::path file = folder() / "settings.json";
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
     std::ostringstream diagnostics;
     tolva::linux_host::JsonPreferencesStore store(file.string(), &diagnostics);

@@ -18,7 +18,12 @@ seconds=${FUZZ_SECONDS:-30}
 jobs=${FUZZ_JOBS:-1}
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    for source in fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
+    for source in fuzz/*_fuzz.cpp; do
+        name=$(basename "$source" .cpp)
+        # engine_data_fuzz exists once the engine data reader does (see fuzz/CMakeLists.txt).
+        [ "$name" = engine_data_fuzz ] && [ ! -f src/engine/engine_data.h ] && continue
+        targets+=("$name")
+    done
 fi
 CC=clang CXX=clang++ TOLVA_TARGETS="${targets[*]}" scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTOLVA_SANITIZE=ON -DTOLVA_FUZZ=ON >/dev/null
@@ -35,7 +40,8 @@ for name in "${targets[@]}"; do
     [ "$jobs" -gt 1 ] && options+=(-fork="$jobs")
     echo "== $name: ${seconds}s"
     if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        "$binary" "${options[@]}" "$corpus" "fuzz/corpus/$name" 2>"$dir/fuzz/$name.log"; then
+        "$binary" "${options[@]}" "$corpus" $([ -d "fuzz/corpus/$name" ] && echo "fuzz/corpus/$name") \
+        2>"$dir/fuzz/$name.log"; then
         echo "$name FAILED: input in $artifacts/, log in $dir/fuzz/$name.log"
         tail -n 40 "$dir/fuzz/$name.log"
         status=1
