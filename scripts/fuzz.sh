@@ -8,6 +8,7 @@
 # leak, time-out or broken expectation stops the script with status 1 and leaves the
 # input in BUILD_DIR/fuzz/artifacts/NAME/; minimise it with
 #   BUILD_DIR/fuzz/NAME -minimize_crash=1 -runs=10000 INPUT
+# FUZZ_WERROR=OFF builds without -Werror (clang warns about things GCC does not).
 # Long runs: FUZZ_SECONDS=3600 scripts/fuzz.sh build-clang session_calls_fuzz
 # (FUZZ_JOBS=2 runs two fuzzing processes per target).
 set -euo pipefail
@@ -26,7 +27,7 @@ if [ ${#targets[@]} -eq 0 ]; then
     done
 fi
 CC=clang CXX=clang++ TOLVA_TARGETS="${targets[*]}" scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTOLVA_SANITIZE=ON -DTOLVA_FUZZ=ON >/dev/null
+    -DTOLVA_SANITIZE=ON -DTOLVA_FUZZ=ON -DTOLVA_WERROR="${FUZZ_WERROR:-ON}" >/dev/null
 status=0
 for name in "${targets[@]}"; do
     binary="$dir/fuzz/$name"

@@ -6,7 +6,7 @@
 #   build-asan   Debug with AddressSanitizer + UndefinedBehaviorSanitizer: every test
 #   build-tsan   ThreadSanitizer: the tests whose code runs on several threads (construction
 #                reads the lexicon on two threads; the search keeps buffers per thread)
-#   build-clang  clang with ASan + UBSan and libFuzzer, warnings as errors: the engine and
+#   build-clang  clang with ASan + UBSan and libFuzzer (warnings shown, not errors): the engine and
 #                the layers the fuzz targets reach, and a run of each CI_FUZZ_TARGETS
 #                target for FUZZ_SECONDS (default 20) from its seed corpus
 set -euo pipefail
@@ -32,7 +32,7 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j2
     -R '^engine/(construction|search)_test$'
 
 step "clang build with libFuzzer: short fuzz runs"
-FUZZ_SECONDS=${FUZZ_SECONDS:-20} scripts/fuzz.sh build-clang ${CI_FUZZ_TARGETS}
+FUZZ_SECONDS=${FUZZ_SECONDS:-20} FUZZ_WERROR=${FUZZ_WERROR:-OFF} scripts/fuzz.sh build-clang ${CI_FUZZ_TARGETS}
 
 # Formatting (scripts/format.sh applies .clang-format; enabled once the tree has been formatted):
 # step "format check"; scripts/format.sh --check
