@@ -10,13 +10,16 @@ bool FocusedField::isPassword() const {
 void FocusedField::focusIn(fcitx::InputContext& inputContext) {
     if (focused_.get() == &inputContext) return;
     focused_ = inputContext.watch();
+    // Back in the field that had the focus last (a global hotkey's grab takes the focus away and
+    // gives it back around a key): the caret did not move, so nobody is told.
+    if (last_.get() == &inputContext) return;
+    last_ = inputContext.watch();
     observers_.notify(applicationOf(&inputContext));
 }
 
 void FocusedField::focusOut(fcitx::InputContext& inputContext) {
     if (focused_.get() != &inputContext) return;
     focused_.unwatch();
-    observers_.notify(std::nullopt);
 }
 
 std::optional<platform::FocusedApplication> FocusedField::focusedApplication() const {

@@ -20,7 +20,8 @@ public:
     // The field is a password field (or marked sensitive): nothing typed in it is watched.
     bool isPassword() const;
 
-    // From fcitx5's focus events.
+    // From fcitx5's focus events. Observers hear of a focus that moves to another field; leaving a
+    // field and coming back to it tells nothing.
     void focusIn(fcitx::InputContext& inputContext);
     void focusOut(fcitx::InputContext& inputContext);
 
@@ -31,6 +32,7 @@ public:
 
 private:
     fcitx::TrackableObjectReference<fcitx::InputContext> focused_;
+    fcitx::TrackableObjectReference<fcitx::InputContext> last_;  // the field focused last, to tell a return
     util::ObserverList<const std::optional<platform::FocusedApplication>&> observers_;
 };
 

@@ -125,7 +125,11 @@ std::optional<e2e::Client> Fcitx5Session::startField(FieldKind kind, const std::
     }
     client.process = desktop_->launch(argv, name, clientEnvironment());
     client.window = desktop_->waitForWindowOf(client.process.pid());
-    if (client.window == 0 || !focus(client, kind)) return std::nullopt;
+    if (client.window == 0) return std::nullopt;
+    // The module never watches a password field (a toolkit may not even hand it to fcitx5): there
+    // the window's focus is all there is to wait for.
+    const bool password = kind == FieldKind::gtkPassword || kind == FieldKind::qtPassword;
+    if (password ? !desktop_->activate(client.window, 30.0) : !focus(client, kind)) return std::nullopt;
     if (!e2e::pollUntil([&] { return e2e::readFile(client.outPath).has_value(); }, 20.0)) return std::nullopt;
     return client;
 }

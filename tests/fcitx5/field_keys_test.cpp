@@ -256,10 +256,13 @@ TEST_F(FieldKeysTest, FocusFollowsTheFieldAndResetsMoveTheCaret) {
     EXPECT_EQ(listener.caretMoves, 1);
     field.focusOut(*gtk);  // not the focused field either
     field.focusOut(*qt);
-    EXPECT_EQ(seen, (std::vector<std::string>{"qt_text", "-"}));
     EXPECT_EQ(field.inputContext(), nullptr);
-
+    field.focusIn(*qt);  // out and back in (a global hotkey's grab): the caret did not move
+    EXPECT_EQ(field.inputContext(), qt.get());
+    field.focusOut(*qt);
     field.focusIn(*gtk);
+    EXPECT_EQ(seen, (std::vector<std::string>{"qt_text", "gtk_text"}));
+
     gtk.reset();  // the client went away
     EXPECT_EQ(field.inputContext(), nullptr);
     EXPECT_FALSE(field.focusedApplication());
