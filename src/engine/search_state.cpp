@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/scalar_scan.h"
+#include "engine/score_bounds.h"
 #include "engine/unicode.h"
 
 namespace tolva::engine {
@@ -253,7 +254,7 @@ void SearchState::settle(std::size_t position) {
     queue.clear();
     for (std::uint32_t k = 0; k < offers.size(); ++k) {
         Offer& o = offers[k];
-        o.score = engine_->nodes.score(o.word);
+        o.score = bounded_score(engine_->nodes.score(o.word));
         const std::span<const Candidate> from = maps_[o.source].entries();
         if (from.empty()) continue;
         const std::span<const char32_t> chars = chars_of(o);

@@ -3,6 +3,7 @@
 
 #include "engine/engine.h"
 #include "engine/keys.h"
+#include "engine/score_bounds.h"
 #include "engine/typo_step.h"
 
 namespace tolva::engine {
@@ -44,7 +45,8 @@ std::span<const TypoHit> TypoWalk::run(const Engine& engine, std::span<const cha
     // every later hit has to clear.
     std::size_t worst = 0;
     const auto record = [&](const Frame& frame) {
-        const TypoHit hit{frame.pos, frame.node, frame.cost, nodes.score(nodes.words(frame.node).first) - frame.cost};
+        const TypoHit hit{frame.pos, frame.node, frame.cost,
+                          bounded_score(nodes.score(nodes.words(frame.node).first)) - frame.cost};
         const auto same = std::find_if(hits.begin(), hits.end(), [&hit](const TypoHit& held) {
             return held.pos == hit.pos && held.node == hit.node;
         });
