@@ -2,7 +2,7 @@
 # test-all.sh: installs what is missing, then builds and tests in four folders, each
 # keeping its own flags (so a second run, or README command 1 on `build`, rebuilds only
 # what changed):
-#   build        optimised (-O3), warnings as errors: every test; the benchmarks compiled
+#   build        optimised (Release, -O2), warnings as errors: every test; the benchmarks compiled
 #   build-asan   Debug with AddressSanitizer + UndefinedBehaviorSanitizer: every test
 #   build-tsan   ThreadSanitizer: the tests whose code runs on several threads (construction
 #                reads the lexicon on two threads; the search keeps buffers per thread)
