@@ -21,8 +21,6 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     for source in fuzz/*_fuzz.cpp; do
         name=$(basename "$source" .cpp)
-        # engine_data_fuzz exists once the engine data reader does (see fuzz/CMakeLists.txt).
-        [ "$name" = engine_data_fuzz ] && [ ! -f src/engine/engine_data.h ] && continue
         targets+=("$name")
     done
 fi

@@ -141,6 +141,7 @@ EngineOrError build(std::string_view lexicon_text, std::string_view detector_jso
     const std::string_view first_part = lexicon_text.substr(0, split);
     const std::string_view second_part = lexicon_text.substr(split);
     std::vector<RawEntryView, BulkAllocator<RawEntryView>> second_entries;
+    std::string second_error;  // written before second_read is set
     std::atomic<bool> second_read{false};
     const auto second_done = [&] {
         second_read.store(true, std::memory_order_release);
@@ -169,6 +170,7 @@ EngineOrError build(std::string_view lexicon_text, std::string_view detector_jso
                         second_entries.push_back(*entry);
                     }
                 });
+                second_error = std::move(second_reader.header.error);
             } catch (...) {
                 second_done();
                 throw;
@@ -190,6 +192,7 @@ EngineOrError build(std::string_view lexicon_text, std::string_view detector_jso
         });
     LexiconHeader& header = reader.header;
     if (!header.error.empty()) return std::move(header.error);
+    if (!second_error.empty()) return second_error;
     if (header.total < 1 || entry_count == 0) return std::string(missing_entries);
 
     EngineParts parts;

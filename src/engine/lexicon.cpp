@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include "engine/unicode.h"
+
 namespace tolva::engine {
 namespace {
 
@@ -210,6 +212,16 @@ std::optional<RawEntryView> LexiconReader::read_line(std::string_view line) {
     const auto& f = fields.items;
     const auto freq = parse_int64(f[2]);
     if (!freq || *freq < 1) return std::nullopt;
+    // A word is typed out as it stands: bytes that are not UTF-8 would reach the user's text.
+    if (!unicode::is_valid_utf8(f[0])) {
+        if (header.error.empty()) {
+            std::string keys = unicode::is_valid_utf8(f[1]) ? std::string("\"").append(f[1]).append("\"")
+                                                            : std::string("(not UTF-8)");
+            header.error =
+                std::string("lexicon.txt: the word of the entry for keys ").append(keys).append(" is not valid UTF-8");
+        }
+        return std::nullopt;
+    }
     return RawEntryView{f[0], f[1], *freq, parse_int64(f[3]).value_or(0)};
 }
 

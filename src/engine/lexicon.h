@@ -102,7 +102,8 @@ void for_each_line(std::string_view text, Visit&& visit) {
 }
 
 // Reads the lexicon line by line: header records go into `header`, entry
-// records are returned. Malformed lines are skipped.
+// records are returned. Malformed lines are skipped; an entry whose word is not
+// UTF-8 is skipped and makes the lexicon unusable (`header.error`).
 class LexiconReader {
 public:
     // The entry of an entry line (its fields point into `line`), or nothing.

@@ -203,6 +203,33 @@ TEST(Lexicon, AbsurdParametersFailConstruction) {
     }
 }
 
+TEST(Lexicon, AWordThatIsNotUtf8FailsConstruction) {
+    // Words are typed out as they stand. Construction reads the entry lines in two halves on two
+    // threads: a bad row is caught in either.
+    const std::string detector = fixture::flat_detector();
+    std::string good_rows;
+    for (int i = 0; i < 40; ++i) good_rows += "中\t5j/\t" + std::to_string(i + 1) + "\t0\n";
+    const std::string header = "TOTAL\t100\nENTRIES\n";
+    const struct {
+        const char* name;
+        std::string lexicon;
+        const char* error;
+    } cases[] = {
+        {"first row", header + "\xff\tab\t5\t0\n" + good_rows,
+         "lexicon.txt: the word of the entry for keys \"ab\" is not valid UTF-8"},
+        {"last row", header + good_rows + "a\xe4\xb8\tcd\t5\t0\n",
+         "lexicon.txt: the word of the entry for keys \"cd\" is not valid UTF-8"},
+        {"keys not UTF-8 either", header + good_rows + "\xc0\xaf\t\xff\t5\t0\n",
+         "lexicon.txt: the word of the entry for keys (not UTF-8) is not valid UTF-8"},
+    };
+    for (const auto& c : cases) {
+        const EngineOrError result = Engine::from_sources(c.lexicon, detector);
+        ASSERT_NE(error_of(result), nullptr) << c.name;
+        EXPECT_EQ(*error_of(result), c.error) << c.name;
+    }
+    EXPECT_NE(engine_of(Engine::from_sources(header + good_rows, detector)), nullptr);
+}
+
 TEST(Lexicon, LexiconIsCheckedBeforeTheDetector) {
     const EngineOrError result = Engine::from_sources("TOTAL\t0\nENTRIES\n中\t5j/\t1\t0\n", "not json");
     ASSERT_NE(error_of(result), nullptr);
