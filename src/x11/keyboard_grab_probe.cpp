@@ -18,14 +18,17 @@ KeyboardGrabProbe::~KeyboardGrabProbe() {
 }
 
 bool KeyboardGrabProbe::keyboardGrabbedElsewhere() {
+    // Only "nobody holds it" is kept: a prompt that has just let go must not cost the keys typed
+    // right after it, so while the keyboard is held every question probes again.
     const double now = clock_();
-    if (probedAt_ && now - *probedAt_ < cacheSeconds_) return lastAnswer_;
+    if (probedAt_ && !lastAnswer_ && now - *probedAt_ < cacheSeconds_) return false;
     return probeNow();
 }
 
 bool KeyboardGrabProbe::probeNow() {
-    // Our own passive grab may be active (a frozen space): that is not someone else's grab, and
-    // XGrabKeyboard would simply succeed for us then.
+    // The window is never mapped, so no grab is ever taken: the answer is AlreadyGrabbed (or
+    // GrabFrozen) when another client holds the keyboard, GrabNotViewable otherwise, also while
+    // one of our own passive grabs is active (a space being decided on).
     const int status = XGrabKeyboard(display_, window_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     if (status == GrabSuccess) XUngrabKeyboard(display_, CurrentTime);
     XFlush(display_);

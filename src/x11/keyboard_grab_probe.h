@@ -12,7 +12,9 @@ namespace tolva::x11 {
 // X11 has no secure-input flag; a password prompt or a screen locker holds an active grab of the
 // whole keyboard instead. The probe tries to grab the keyboard for a window of its own that is
 // never mapped: AlreadyGrabbed means another client holds it; otherwise the grab is released at
-// once. No focus event reaches any window. Answers are kept for `cacheSeconds`.
+// once. No focus event reaches any window. An answer that nobody holds the keyboard is kept for
+// `cacheSeconds`; while someone does, every question probes again, so the end of the grab is seen
+// by the very next key.
 class KeyboardGrabProbe final : public platform::SecureInputProbe {
 public:
     static constexpr double kCacheSeconds = 0.15;
@@ -23,7 +25,7 @@ public:
     KeyboardGrabProbe(const KeyboardGrabProbe&) = delete;
     KeyboardGrabProbe& operator=(const KeyboardGrabProbe&) = delete;
 
-    // Whether another client holds the keyboard; the cached answer when it is fresh.
+    // Whether another client holds the keyboard; a fresh "nobody" is answered from the cache.
     bool keyboardGrabbedElsewhere();
     // Probes now, whatever the cache holds (before a conversion is typed).
     bool probeNow() override;

@@ -70,9 +70,11 @@ TEST_F(DesktopProbesTest, GrabProbeSeesAnotherClientsKeyboardGrabOnly) {
     EXPECT_FALSE(probe.keyboardGrabbedElsewhere());  // the cached answer, still fresh
     now = 0.2;
     EXPECT_TRUE(probe.keyboardGrabbedElsewhere());
+    EXPECT_TRUE(probe.keyboardGrabbedElsewhere());  // a held keyboard is never answered from the cache
     XUngrabKeyboard(l, CurrentTime);
     XSync(l, False);
-    EXPECT_TRUE(probe.keyboardGrabbedElsewhere());
+    // The keys typed right after a password prompt lets go are the user's again at once.
+    EXPECT_FALSE(probe.keyboardGrabbedElsewhere());
     EXPECT_FALSE(probe.probeNow());
 }
 
