@@ -15,6 +15,7 @@ struct State {
     Setup setup;
     std::optional<std::string> refusal;
     std::function<void(const std::string&)> refusalListener;
+    std::uint64_t generation = 0;
 };
 
 State& state() {
@@ -71,6 +72,13 @@ void configure(Setup setup) {
     std::lock_guard guard(shared.lock);
     shared.setup = std::move(setup);
     shared.refusal.reset();
+    ++shared.generation;
+}
+
+std::uint64_t setupGeneration() {
+    State& shared = state();
+    std::lock_guard guard(shared.lock);
+    return shared.generation;
 }
 
 void reset() {
@@ -80,6 +88,7 @@ void reset() {
     shared.ring.clear();
     shared.refusal.reset();
     shared.refusalListener = nullptr;
+    ++shared.generation;
 }
 
 void tellRefusal(std::function<void(const std::string& message)> listener) {
@@ -126,7 +135,7 @@ std::string pathInFolder(std::string_view fileName) { return joinPath(folder(), 
 std::string eventsPath() { return pathInFolder(kEventsFileName); }
 
 void record(std::string_view kind, std::string_view buf, std::string_view outcome,
-            std::optional<std::string_view> front) {
+            std::optional<std::string_view> front, TypedText typed) {
     State& shared = state();
     Setup setup;
     {
@@ -134,7 +143,7 @@ void record(std::string_view kind, std::string_view buf, std::string_view outcom
         setup = shared.setup;
     }
     const std::string stamp = setup.stamp ? setup.stamp() : formatStamp(std::chrono::system_clock::now());
-    std::string line = formatLine(stamp, kind, buf, outcome, front);
+    std::string line = formatLine(stamp, kind, buf, outcome, front, typed);
     {
         std::lock_guard guard(shared.lock);
         shared.ring.push_back(line);
@@ -174,10 +183,14 @@ std::string quoteBuffer(std::string_view buf) {
 }
 
 std::string formatLine(std::string_view stamp, std::string_view kind, std::string_view buf,
-                       std::string_view outcome, std::optional<std::string_view> front) {
+                       std::string_view outcome, std::optional<std::string_view> front, TypedText typed) {
     std::string line;
     line.append(stamp).append(" ").append(kind);
-    line.append(" buf=").append(quoteBuffer(buf));
+    if (typed == TypedText::shown) {
+        line.append(" buf=").append(quoteBuffer(buf));
+    } else {
+        line.append(" len=").append(std::to_string(characterCount(buf)));
+    }
     line.append(" ").append(escapeLineBreaks(outcome));
     line.append(" front=").append(front ? escapeLineBreaks(*front) : std::string("?"));
     return line;

@@ -37,8 +37,14 @@ struct Setup {
     std::function<std::string()> stamp;
 };
 
+// Whether a line holds the typed buffer itself or only its length.
+enum class TypedText { hidden, shown };
+
 // Replaces the setup (file operations, folder, time stamps). The ring is left as it is.
 void configure(Setup setup);
+// Counts the calls of configure() and reset(), so that what was remembered about the files of one
+// setup is not applied to the next.
+std::uint64_t setupGeneration();
 // Back to the initial state: no file operations, the default folder, an empty ring.
 void reset();
 
@@ -62,7 +68,7 @@ std::optional<std::string> refusal();
 
 // Builds the line for one decision, keeps it in the ring and appends it to the file.
 void record(std::string_view kind, std::string_view buf, std::string_view outcome,
-            std::optional<std::string_view> front);
+            std::optional<std::string_view> front, TypedText typed = TypedText::shown);
 // The last `limit` lines of the ring (all of them when there are fewer), oldest first.
 std::vector<std::string> recentLines(std::size_t limit);
 
@@ -74,9 +80,11 @@ std::string escapeLineBreaks(std::string_view text);
 // keeps its first 80, followed by …"(len=N) with N the escaped length.
 std::string quoteBuffer(std::string_view buf);
 // "<stamp> <kind> buf=<quoted> <outcome> front=<front or ?>", with line breaks in the outcome and
-// the front identifier escaped as well, so that a decision is always one line.
+// the front identifier escaped as well, so that a decision is always one line. With the typed text
+// hidden, "len=<characters>" takes the place of "buf=<quoted>".
 std::string formatLine(std::string_view stamp, std::string_view kind, std::string_view buf,
-                       std::string_view outcome, std::optional<std::string_view> front);
+                       std::string_view outcome, std::optional<std::string_view> front,
+                       TypedText typed = TypedText::shown);
 // "HH:mm:ss.SSS" in the local time zone.
 std::string formatStamp(std::chrono::system_clock::time_point time);
 // The file contents after trimming: split at every line feed (an empty last piece counts), keep the

@@ -5,11 +5,41 @@
 
 namespace tolva::app {
 
+SettingsStore::SettingsStore(platform::PreferencesStore& defaults)
+    : defaults_(defaults), storeChanges_(defaults.observeChanges([this] { reload(); })) {}
+
+const std::optional<platform::PreferenceValue>& SettingsStore::cached(std::string_view key) const {
+    auto found = cache_.find(key);
+    if (found == cache_.end()) found = cache_.emplace(std::string(key), defaults_.object(key)).first;
+    return found->second;
+}
+
+bool SettingsStore::write(std::string_view key, const platform::PreferenceValue& value) {
+    // Compared with the store itself, not the cache: another process may have changed the key.
+    if (defaults_.object(key) == value) return true;
+    const bool stored = defaults_.set(key, value);
+    if (auto found = cache_.find(key); found != cache_.end()) cache_.erase(found);
+    return stored;
+}
+
 bool SettingsStore::flag(std::string_view key, bool fallback) const {
-    auto value = defaults_.object(key);
+    const auto& value = cached(key);
     if (!value) return fallback;
     return value->exactBool().value_or(fallback);
 }
+
+bool SettingsStore::boolValue(std::string_view key) const {
+    const auto& value = cached(key);
+    return value && value->truthy();
+}
+
+std::optional<std::vector<std::string>> SettingsStore::stringArray(std::string_view key) const {
+    const auto& value = cached(key);
+    if (!value) return std::nullopt;
+    return value->exactStrings();
+}
+
+bool SettingsStore::logTypedText() const { return flag(kLogTypedTextKey, false); }
 
 bool SettingsStore::autoConvert() const { return flag(kAutoConvertKey, kDefaultAutoConvert); }
 
@@ -20,7 +50,7 @@ bool SettingsStore::switchToChineseIME() const {
 }
 
 double SettingsStore::pauseSeconds() const {
-    auto value = defaults_.object(kPauseSecondsKey);
+    const auto& value = cached(kPauseSecondsKey);
     double seconds = kDefaultPauseSeconds;
     if (value) seconds = value->exactDouble().value_or(kDefaultPauseSeconds);
     return clampPauseSeconds(seconds);

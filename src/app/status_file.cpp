@@ -11,6 +11,19 @@ namespace {
 
 const char* flag(bool value) { return value ? "true" : "false"; }
 
+// What the last successful write put into the file, apart from its time, and under which setup of
+// the diagnostic files.
+struct LastWrite {
+    std::uint64_t generation = 0;
+    std::string path;
+    std::string textWithoutTime;
+};
+
+LastWrite& lastWrite() {
+    static LastWrite shared;
+    return shared;
+}
+
 }  // namespace
 
 StatusSnapshot currentStatusSnapshot(bool trusted, bool tapUp, bool live,
@@ -69,9 +82,18 @@ std::string statusFilePath() { return DiagnosticLog::pathInFolder(kStatusFileNam
 bool writeStatusFile(const StatusSnapshot& snapshot) {
     auto files = DiagnosticLog::files();
     if (!files) return false;
-    const auto replaced = files->replace(statusFilePath(), statusFileText(snapshot));
+    StatusSnapshot timeless = snapshot;
+    timeless.time = {};
+    const std::string comparable = statusFileText(timeless);
+    const std::string path = statusFilePath();
+    const std::uint64_t generation = DiagnosticLog::setupGeneration();
+    LastWrite& last = lastWrite();
+    if (last.generation == generation && last.path == path && last.textWithoutTime == comparable) return true;
+    const auto replaced = files->replace(path, statusFileText(snapshot));
     if (replaced.status == platform::PrivateFileStatus::refused) DiagnosticLog::noteRefused(replaced.reason);
-    return replaced.status == platform::PrivateFileStatus::ok;
+    if (replaced.status != platform::PrivateFileStatus::ok) return false;
+    last = LastWrite{generation, path, comparable};
+    return true;
 }
 
 }  // namespace tolva::app

@@ -9,7 +9,7 @@
 #include <vector>
 
 // The status file: the monitor's health, its counters and the recent event-log lines, rewritten
-// whole (atomically) on every status tick, beside the event log.
+// whole (atomically) on a status tick when any of it changed, beside the event log.
 namespace tolva::app {
 
 inline constexpr std::string_view kStatusFileName = "tolva-status.txt";
@@ -50,9 +50,10 @@ std::string formatStatusTime(std::chrono::system_clock::time_point time);
 
 // The status file's path: the diagnostic folder followed by "/tolva-status.txt".
 std::string statusFilePath();
-// Replaces the status file with the snapshot's text through the diagnostic log's file operations.
-// False when it was not written (no file operations configured, or a refused or failed write); the
-// previous file then stays as it was.
+// Replaces the status file with the snapshot's text through the diagnostic log's file operations,
+// unless everything but the time equals what the last successful write of this setup put there: the
+// "time=" line therefore tells when the content last changed. False when it was not written (no file
+// operations configured, or a refused or failed write); the previous file then stays as it was.
 bool writeStatusFile(const StatusSnapshot& snapshot);
 
 }  // namespace tolva::app

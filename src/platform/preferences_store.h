@@ -7,7 +7,10 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <functional>
 #include <vector>
+
+#include "util/observers.h"
 
 namespace tolva::platform {
 
@@ -112,6 +115,13 @@ public:
     virtual bool set(std::string_view key, const PreferenceValue& value) = 0;
     // Removing an absent key succeeds.
     virtual bool remove(std::string_view key) = 0;
+
+    // Calls the observer after a value changed through this object. A store that cannot tell gives
+    // an empty subscription; its readers must ask again from time to time.
+    [[nodiscard]] virtual util::Subscription observeChanges(std::function<void()> observer) {
+        (void)observer;
+        return {};
+    }
 
     // The plain boolean read: false when the key is absent, else the value's loose truth.
     bool boolValue(std::string_view key) const {

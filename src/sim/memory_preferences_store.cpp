@@ -10,15 +10,21 @@ std::optional<platform::PreferenceValue> MemoryPreferencesStore::object(std::str
 }
 
 bool MemoryPreferencesStore::set(std::string_view key, const platform::PreferenceValue& value) {
-    std::lock_guard lock(mutex_);
-    values_.insert_or_assign(std::string(key), value);
+    {
+        std::lock_guard lock(mutex_);
+        values_.insert_or_assign(std::string(key), value);
+    }
+    observers_.notify();
     return true;
 }
 
 bool MemoryPreferencesStore::remove(std::string_view key) {
-    std::lock_guard lock(mutex_);
-    auto found = values_.find(key);
-    if (found != values_.end()) values_.erase(found);
+    {
+        std::lock_guard lock(mutex_);
+        auto found = values_.find(key);
+        if (found != values_.end()) values_.erase(found);
+    }
+    observers_.notify();
     return true;
 }
 
@@ -28,8 +34,11 @@ std::map<std::string, platform::PreferenceValue, std::less<>> MemoryPreferencesS
 }
 
 void MemoryPreferencesStore::clear() {
-    std::lock_guard lock(mutex_);
-    values_.clear();
+    {
+        std::lock_guard lock(mutex_);
+        values_.clear();
+    }
+    observers_.notify();
 }
 
 }  // namespace tolva::sim

@@ -6,13 +6,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/preferences_store.h"
+#include "util/observers.h"
 
 namespace tolva::sim {
 
 // A preferences store held in memory, for tests and the simulated desktop. Values written here are
-// seen by the next read at once, as with an outside edit of a real store.
+// seen by the next read at once, and every write or removal notifies the change observers.
 class MemoryPreferencesStore final : public platform::PreferencesStore {
 public:
     MemoryPreferencesStore() = default;
@@ -20,6 +22,9 @@ public:
     std::optional<platform::PreferenceValue> object(std::string_view key) const override;
     bool set(std::string_view key, const platform::PreferenceValue& value) override;
     bool remove(std::string_view key) override;
+    [[nodiscard]] util::Subscription observeChanges(std::function<void()> observer) override {
+        return observers_.add(std::move(observer));
+    }
 
     // Every key with its value, in key order.
     std::map<std::string, platform::PreferenceValue, std::less<>> snapshot() const;
@@ -28,6 +33,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::map<std::string, platform::PreferenceValue, std::less<>> values_;
+    util::ObserverList<> observers_;
 };
 
 }  // namespace tolva::sim

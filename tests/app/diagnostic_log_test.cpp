@@ -77,6 +77,15 @@ TEST_F(DiagnosticLogTest, LineFormat) {
               "08:15:00.250 hotkey buf=\"a\\nb\" ok -> 甲\\n乙 front=x\\ny");
 }
 
+TEST_F(DiagnosticLogTest, HiddenTypedTextLeavesOnlyItsLength) {
+    using DiagnosticLog::TypedText;
+    EXPECT_EQ(DiagnosticLog::formatLine("08:15:00.250", "space", "su3cl3 ", "ok -> 你好", "XTerm", TypedText::hidden),
+              "08:15:00.250 space len=7 ok -> 你好 front=XTerm");
+    EXPECT_EQ(DiagnosticLog::formatLine("08:15:00.250", "pause", "hunter2", "skip=latin-account", std::nullopt,
+                                        TypedText::hidden),
+              "08:15:00.250 pause len=7 skip=latin-account front=?");
+}
+
 TEST_F(DiagnosticLogTest, StampIsLocalTimeWithMilliseconds) {
     const char* previous = ::getenv("TZ");
     const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;

@@ -220,6 +220,69 @@ TEST(SettingsStore, WritesAreSeenByTheNextReadWhoeverWrites) {
     EXPECT_DOUBLE_EQ(settings.pauseSeconds(), 0.7);
 }
 
+// A store that counts its reads and writes and, like the settings file, cannot report changes.
+class CountingStore final : public tolva::platform::PreferencesStore {
+public:
+    std::optional<PreferenceValue> object(std::string_view key) const override {
+        ++reads;
+        return values.object(key);
+    }
+    bool set(std::string_view key, const PreferenceValue& value) override {
+        ++writes;
+        return values.set(key, value);
+    }
+    bool remove(std::string_view key) override { return values.remove(key); }
+
+    MemoryPreferencesStore values;
+    mutable int reads = 0;
+    int writes = 0;
+};
+
+TEST(SettingsStore, EachKeyIsReadOnceUntilWrittenOrReloaded) {
+    CountingStore store;
+    SettingsStore settings(store);
+    for (int i = 0; i < 100; ++i) {
+        settings.autoConvert();
+        settings.pauseSeconds();
+        settings.stringArray(SettingsStore::kExcludedBundleIDsKey);
+    }
+    EXPECT_EQ(store.reads, 3);
+
+    // A write through the settings is seen at once; an outside edit after the next reload.
+    EXPECT_TRUE(settings.setBool(SettingsStore::kAutoConvertKey, false));
+    EXPECT_FALSE(settings.autoConvert());
+    store.values.set(SettingsStore::kAutoConvertKey, PreferenceValue::boolean(true));
+    EXPECT_FALSE(settings.autoConvert());
+    settings.reload();
+    EXPECT_TRUE(settings.autoConvert());
+}
+
+TEST(SettingsStore, WritingTheStoredValueAgainLeavesTheStoreAlone) {
+    CountingStore store;
+    SettingsStore settings(store);
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(settings.setBool(SettingsStore::kDidPromptAccessibilityKey, true));
+    EXPECT_EQ(store.writes, 1);
+    EXPECT_TRUE(settings.setStringArray(SettingsStore::kExcludedBundleIDsKey, {"XTerm"}));
+    EXPECT_TRUE(settings.setStringArray(SettingsStore::kExcludedBundleIDsKey, {"XTerm"}));
+    EXPECT_EQ(store.writes, 2);
+    // An integer 1 is not the boolean true: it is replaced by the plain value.
+    store.values.set(SettingsStore::kAutoConvertKey, PreferenceValue::integer(1));
+    EXPECT_TRUE(settings.setBool(SettingsStore::kAutoConvertKey, true));
+    EXPECT_EQ(store.writes, 3);
+    EXPECT_EQ(store.values.object(SettingsStore::kAutoConvertKey), PreferenceValue::boolean(true));
+}
+
+TEST(SettingsStore, TypedTextLoggingIsOffUnlessStoredAsTrue) {
+    MemoryPreferencesStore defaults;
+    SettingsStore settings(defaults);
+    EXPECT_EQ(SettingsStore::kLogTypedTextKey, "tolva.logTypedText");
+    EXPECT_FALSE(settings.logTypedText());
+    defaults.set(SettingsStore::kLogTypedTextKey, PreferenceValue::text("yes"));
+    EXPECT_FALSE(settings.logTypedText());
+    settings.setBool(SettingsStore::kLogTypedTextKey, true);
+    EXPECT_TRUE(settings.logTypedText());
+}
+
 TEST(SettingsStore, ClampPauseSeconds) {
     EXPECT_EQ(SettingsStore::clampPauseSeconds(0.3), 0.5);
     EXPECT_EQ(SettingsStore::clampPauseSeconds(kNaN), 0.5);

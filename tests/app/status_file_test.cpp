@@ -121,6 +121,49 @@ TEST_F(StatusFileTest, WritesBesideTheEventLog) {
     EXPECT_FALSE(tolva::app::writeStatusFile(snapshot));
 }
 
+// Counts the replacements, the expensive part of a status write (a temporary file, a flush, a rename).
+class CountingFiles final : public tolva::platform::PrivateFiles {
+public:
+    tolva::platform::PrivateFileRead read(const std::string& path) override { return files.read(path); }
+    tolva::platform::PrivateFileAppend append(const std::string& path, std::string_view data) override {
+        return files.append(path, data);
+    }
+    tolva::platform::PrivateFileReplace replace(const std::string& path, std::string_view data) override {
+        ++replaces;
+        return files.replace(path, data);
+    }
+    tolva::sim::MemoryPrivateFiles files;
+    int replaces = 0;
+};
+
+TEST_F(StatusFileTest, RewrittenOnlyWhenMoreThanTheTimeChanged) {
+    auto files = std::make_shared<CountingFiles>();
+    useFiles(files, "/diag");
+    StatusSnapshot snapshot = tolva::app::currentStatusSnapshot(true, true, true, MonitorStatus{1, 0, "a"});
+    snapshot.time = kJanuary31;
+    ASSERT_TRUE(tolva::app::writeStatusFile(snapshot));
+    for (int second = 1; second <= 8; ++second) {
+        snapshot.time = kJanuary31 + std::chrono::seconds(second);
+        EXPECT_TRUE(tolva::app::writeStatusFile(snapshot));
+    }
+    EXPECT_EQ(files->replaces, 1);
+    // The time line keeps the moment of the last change.
+    EXPECT_NE(files->files.contents("/diag/tolva-status.txt")->find("time=2025-01-31 08:15:00 +0000"),
+              std::string::npos);
+
+    snapshot.keys = 2;
+    EXPECT_TRUE(tolva::app::writeStatusFile(snapshot));
+    EXPECT_EQ(files->replaces, 2);
+    DiagnosticLog::record("space", "x ", "skip=first-space", "app");
+    EXPECT_TRUE(tolva::app::writeStatusFile(tolva::app::currentStatusSnapshot(true, true, true, MonitorStatus{2, 0, "a"})));
+    EXPECT_EQ(files->replaces, 3);
+
+    // A new setup of the diagnostic files writes afresh.
+    useFiles(files, "/diag");
+    EXPECT_TRUE(tolva::app::writeStatusFile(snapshot));
+    EXPECT_EQ(files->replaces, 4);
+}
+
 TEST_F(StatusFileTest, RealFileIsReplacedPrivatelyAndAtomically) {
     TempFolder folder;
     useFiles(std::make_shared<tolva::linux_host::PosixPrivateFiles>(), folder.path());
