@@ -80,6 +80,8 @@ struct KeyEvent {
     // The key source can still keep this press from the application: a `KeyVerdict::keep` is
     // honoured. When false the application receives the key whatever the verdict.
     bool keepable = true;
+    // The backend's own number for the key (an X keycode, ...), only for diagnostic notes.
+    std::uint32_t nativeCode = 0;
 
     bool operator==(const KeyEvent&) const = default;
 };

@@ -9,6 +9,8 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
+#include "util/unicode.h"
+
 namespace tolva::platform {
 namespace {
 
@@ -83,19 +85,7 @@ std::string utf8FromUtf16(std::u16string_view utf16) {
     return out;
 }
 
-std::u32string utf32FromUtf8(std::string_view utf8) {
-    std::u32string out;
-    out.reserve(utf8.size());
-    std::int32_t i = 0;
-    const auto length = static_cast<std::int32_t>(utf8.size());
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
-    while (i < length) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        out.push_back(c < 0 ? kReplacement : static_cast<char32_t>(c));
-    }
-    return out;
-}
+std::u32string utf32FromUtf8(std::string_view utf8) { return util::unicode::decode(utf8); }
 
 std::vector<std::string_view> graphemeClusters(std::string_view utf8) {
     std::vector<std::string_view> clusters;
@@ -148,7 +138,7 @@ bool isAlphanumeric(char32_t scalar) {
     return (category & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
 }
 
-bool isWhitespace(char32_t scalar) { return u_isUWhiteSpace(static_cast<UChar32>(scalar)) != 0; }
+bool isWhitespace(char32_t scalar) { return util::unicode::is_white_space(scalar); }
 
 std::string_view trimWhitespace(std::string_view utf8) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());

@@ -42,6 +42,10 @@ platform::DesktopServices SimDesktop::services() {
     return {eventTaps_, accessibility_, secureInput_, inputSource_, workspace_, clock_, mainQueue_};
 }
 
+platform::MonitorRoles SimDesktop::monitorRoles() {
+    return {loop_, clock_, keys_, textOutput_, focus_, inputMethods_, secureInput_, accessibility_};
+}
+
 std::optional<char32_t> SimDesktop::typeText(std::string_view utf8) {
     const std::u32string characters = platform::utf32FromUtf8(utf8);
     std::vector<UsKeyboard::Stroke> strokes;

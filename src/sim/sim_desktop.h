@@ -6,11 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/desktop_roles.h"
 #include "platform/desktop_services.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_event_taps.h"
+#include "sim/sim_focus_tracker.h"
+#include "sim/sim_input_methods.h"
+#include "sim/sim_key_source.h"
+#include "sim/sim_main_loop.h"
 #include "sim/sim_main_queue.h"
 #include "sim/sim_services.h"
+#include "sim/sim_text_output.h"
 #include "sim/sim_workspace.h"
 
 namespace tolva::sim {
@@ -29,6 +35,8 @@ public:
     SimDesktop& operator=(const SimDesktop&) = delete;
 
     platform::DesktopServices services();
+    // The desktop's roles for the keyboard monitor.
+    platform::MonitorRoles monitorRoles();
 
     SimClock& clock() { return clock_; }
     const SimClock& clock() const { return clock_; }
@@ -38,6 +46,11 @@ public:
     SimAccessibility& accessibility() { return accessibility_; }
     SimSecureInput& secureInput() { return secureInput_; }
     SimInputSource& inputSource() { return inputSource_; }
+    SimMainLoop& loop() { return loop_; }
+    SimKeySource& keys() { return keys_; }
+    SimTextOutput& textOutput() { return textOutput_; }
+    SimFocusTracker& focus() { return focus_; }
+    SimInputMethods& inputMethods() { return inputMethods_; }
 
     // Types the text key by key on the US layout (Shift where needed). When a
     // character has no key, nothing is typed and that character is returned.
@@ -71,6 +84,11 @@ private:
     SimAccessibility accessibility_;
     SimSecureInput secureInput_;
     SimInputSource inputSource_;
+    SimMainLoop loop_{mainQueue_};
+    SimKeySource keys_{eventTaps_};
+    SimTextOutput textOutput_{eventTaps_, keys_, mainQueue_};
+    SimFocusTracker focus_{workspace_};
+    SimInputMethods inputMethods_{inputSource_};
     bool capsLock_ = false;
 };
 

@@ -5,23 +5,39 @@
 
 #include "platform/accessibility.h"
 #include "platform/input_source.h"
+#include "platform/readiness.h"
 #include "platform/secure_input.h"
+#include "platform/secure_input_probe.h"
 
 // The simulated desktop's simple switches: accessibility trust, secure
 // keyboard entry and the kind of the current keyboard input source.
 namespace tolva::sim {
 
-class SimAccessibility final : public platform::AccessibilityTrust {
+// Whether the monitor may run: as a readiness check, an untrusted process has one blocking issue.
+class SimAccessibility final : public platform::AccessibilityTrust, public platform::ReadinessCheck {
 public:
+    static constexpr const char* kNotPermitted = "the simulated desktop does not let this program watch keys";
+
     bool isProcessTrusted() const override { return trusted_; }
+    platform::Readiness check() override {
+        if (trusted_) return {};
+        return {{{platform::ReadinessProblem::other, kNotPermitted, true}}};
+    }
     void setTrusted(bool trusted) { trusted_ = trusted; }
 
 private:
     bool trusted_ = true;
 };
 
-class SimSecureInput final : public platform::SecureInputLookup {
+class SimSecureInput final : public platform::SecureInputLookup, public platform::SecureInputProbe {
 public:
+    bool isSecure() override { return available_ && on_; }
+    bool probeNow() override {
+        ++probes_;
+        return isSecure();
+    }
+    std::size_t probes() const { return probes_; }
+
     std::function<bool()> findSecureInputFunction() override {
         ++lookups_;
         if (!available_) return {};
@@ -37,6 +53,7 @@ private:
     bool on_ = false;
     bool available_ = true;
     std::size_t lookups_ = 0;
+    std::size_t probes_ = 0;
 };
 
 class SimInputSource final : public platform::InputSourceProbe {

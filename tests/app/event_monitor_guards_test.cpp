@@ -198,10 +198,12 @@ TEST(LooksLikeLatinAccount, Table) {
         {"abc def", false},
         {"", false},
         {"   ", false},
-        {"naïve", true},        // letters of any script
-        {"e\u0301tude", true},  // a combining mark
-        {"用戶", true},
-        {"٣٤", true},  // Arabic-Indic digits are not tone keys
+        // The session's rule: ASCII letters and digits only, so these are not account names
+        // and a pause that leaves them is an engine refusal.
+        {"naïve", false},
+        {"e\u0301tude", false},
+        {"用戶", false},
+        {"٣٤", false},
         {"a+b", false},
         {"a/b", false},
         {"a\tb", false},   // an inner tab is trimmed nowhere and is not alphanumeric

@@ -157,15 +157,19 @@ TEST_F(JsonPreferencesStoreTest, ChangesFromOutsideAreSeen) {
     SettingsStore settings(store);
     EXPECT_TRUE(settings.autoConvert());
 
+    // The settings keep what they read until reloaded, as the shell does on every 0.25 s pulse.
     EXPECT_TRUE(other.setBool("tolva.autoConvert", false));
+    settings.reload();
     EXPECT_FALSE(settings.autoConvert());
 
     // An edit in place, as a text editor that does not rename might make.
     writeText(path, R"({"tolva.autoConvert": true, "tolva.pauseSeconds": 2.5})");
+    settings.reload();
     EXPECT_TRUE(settings.autoConvert());
     EXPECT_DOUBLE_EQ(settings.pauseSeconds(), 2.5);
 
     ASSERT_EQ(::unlink(path.c_str()), 0);
+    settings.reload();
     EXPECT_DOUBLE_EQ(settings.pauseSeconds(), 0.7);
 }
 

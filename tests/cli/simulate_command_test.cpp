@@ -70,12 +70,13 @@ TEST(SimulateCommand, ReturnPauseMenuAndGuards) {
               "monitor keys=24 converts=3 canUndo=false tap=true imeBlocked=true\n");
 }
 
+// The file is rewritten only when more than its time changes: its time is that of the last change.
 TEST(SimulateCommand, StatusFileIsKeptInMemoryWithTheSimulatedClock) {
     const TolvaRun run = simulate("trust off\nwait 2\nprint status\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "status \"trusted=false\\ntap=true\\nlive=false\\nkeys=0\\nconverts=0\\nnote=\\npid=502\\n"
-              "time=2025-01-01 00:00:02 +0000\\nevents=/tmp/tolva-events.log\\n--- recent ---\\n(empty)\"\n");
+              "time=2025-01-01 00:00:00 +0000\\nevents=/tmp/tolva-events.log\\n--- recent ---\\n(empty)\"\n");
 }
 
 TEST(SimulateCommand, SettingsTakeAnyKindAndUnsetRestoresTheDefault) {
