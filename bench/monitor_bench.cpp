@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "app/diagnostic_log.h"
-#include "app/event_monitor.h"
-#include "app/settings_store.h"
+#include "app/diagnostics/diagnostic_log.h"
+#include "app/monitor/event_monitor.h"
+#include "app/model/settings_store.h"
 #include "facade/engine.h"
 #include "linux/json_preferences_store.h"
 #include "platform/key_codes.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "app/settings_store.h"
+#include "app/model/settings_store.h"
 #include "facade/engine.h"
 #include "fcitx5/field_text_output.h"
 #include "fcitx5/focused_field.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/onboarding.h"
+#include "app/shell/onboarding.h"
 #include "platform/readiness.h"
 
 namespace tolva::app {

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/settings_store.h"
+#include "app/model/settings_store.h"
 #include "cli/command_registry.h"
 #include "cli/text_lines.h"
 #include "linux/json_preferences_store.h"

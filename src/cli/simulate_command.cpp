@@ -16,11 +16,11 @@
 #include <variant>
 #include <vector>
 
-#include "app/diagnostic_log.h"
-#include "app/event_monitor.h"
-#include "app/repeating_timer.h"
-#include "app/settings_store.h"
-#include "app/status_file.h"
+#include "app/diagnostics/diagnostic_log.h"
+#include "app/monitor/event_monitor.h"
+#include "app/shell/repeating_timer.h"
+#include "app/model/settings_store.h"
+#include "app/diagnostics/status_file.h"
 #include "cli/command_registry.h"
 #include "cli/engine_loading.h"
 #include "cli/script_words.h"

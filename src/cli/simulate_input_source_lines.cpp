@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/input_source_switcher.h"
+#include "app/monitor/input_source_switcher.h"
 #include "cli/script_words.h"
 
 namespace tolva::cli {

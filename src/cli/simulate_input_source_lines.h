@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/event_monitor.h"
+#include "app/monitor/event_monitor.h"
 #include "cli/simulate_script.h"
 #include "sim/sim_desktop.h"
 #include "sim/sim_input_sources.h"

@@ -9,12 +9,12 @@
 #include <variant>
 #include <vector>
 
-#include "app/app_delegate.h"
-#include "app/app_model.h"
-#include "app/dock_menu.h"
-#include "app/event_monitor.h"
-#include "app/settings_view_content.h"
-#include "app/status_panel_content.h"
+#include "app/shell/app_delegate.h"
+#include "app/model/app_model.h"
+#include "app/shell/dock_menu.h"
+#include "app/monitor/event_monitor.h"
+#include "app/shell/settings_view_content.h"
+#include "app/shell/status_panel_content.h"
 #include "facade/engine.h"
 #include "sim/sim_shell.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/diagnostic_log.h"
-#include "app/latin_account.h"
+#include "app/diagnostics/diagnostic_log.h"
+#include "app/monitor/latin_account.h"
 
 namespace tolva::fcitx5 {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings_store.h"
+#include "app/model/settings_store.h"
 #include "facade/engine.h"
 #include "facade/input_session.h"
 #include "platform/desktop_roles.h"

@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/diagnostic_log.h"
-#include "app/settings_store.h"
+#include "app/diagnostics/diagnostic_log.h"
+#include "app/model/settings_store.h"
 #include "facade/engine.h"
 #include "fcitx5/fcitx5_input_methods.h"
 #include "fcitx5/fcitx5_main_loop.h"

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/exclusion_editor.h"
+#include "app/shell/exclusion_editor.h"
 #include "util/observers.h"
 
 class QPlainTextEdit;

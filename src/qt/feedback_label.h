@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 
 namespace tolva::qt {
 

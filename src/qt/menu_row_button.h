@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 
-#include "app/status_panel_content.h"
+#include "app/shell/status_panel_content.h"
 
 namespace tolva::qt {
 

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <functional>
 
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 #include "util/observers.h"
 
 namespace tolva::qt {

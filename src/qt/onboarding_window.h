@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/onboarding.h"
+#include "app/shell/onboarding.h"
 
 class QLabel;
 class QPushButton;

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "app/settings_view_content.h"
+#include "app/shell/settings_view_content.h"
 
 class QComboBox;
 class QLabel;

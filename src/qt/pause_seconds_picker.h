@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "app/status_panel_content.h"
+#include "app/shell/status_panel_content.h"
 
 class QLabel;
 class QToolButton;

@@ -1,6 +1,6 @@
 #include "qt/shell_command_sink.h"
 
-#include "app/app_delegate.h"
+#include "app/shell/app_delegate.h"
 
 namespace tolva::qt {
 

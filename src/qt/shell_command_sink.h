@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "app/app_model.h"
-#include "app/shell_command.h"
+#include "app/model/app_model.h"
+#include "app/shell/shell_command.h"
 
 namespace tolva::qt {
 

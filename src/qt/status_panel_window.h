@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <vector>
 
-#include "app/app_model.h"
-#include "app/status_panel_content.h"
+#include "app/model/app_model.h"
+#include "app/shell/status_panel_content.h"
 #include "qt/shell_command_sink.h"
 
 class QScrollArea;

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "app/status_panel_content.h"
+#include "app/shell/status_panel_content.h"
 
 class QLabel;
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_model.h"
-#include "app/observers.h"
+#include "app/model/app_model.h"
+#include "app/model/observers.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_login_items.h"
 #include "sim/sim_main_queue.h"

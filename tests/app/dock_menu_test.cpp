@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/dock_menu.h"
+#include "app/shell/dock_menu.h"
 
 namespace tolva::app {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/self_event_marker.h"
+#include "app/monitor/self_event_marker.h"
 #include "event_monitor_bed.h"
 
 // Applying replacements, the idle pause and the tap's life: set-up, system

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/diagnostic_log.h"
-#include "app/event_monitor.h"
-#include "app/settings_store.h"
+#include "app/diagnostics/diagnostic_log.h"
+#include "app/monitor/event_monitor.h"
+#include "app/model/settings_store.h"
 #include "facade/engine.h"
 #include "platform/key_codes.h"
 #include "sim/memory_preferences_store.h"

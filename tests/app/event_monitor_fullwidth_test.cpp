@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/input_source_switcher.h"
-#include "app/self_event_marker.h"
+#include "app/monitor/input_source_switcher.h"
+#include "app/monitor/self_event_marker.h"
 #include "event_monitor_bed.h"
 #include "platform/text.h"
 #include "sim/sim_input_sources.h"

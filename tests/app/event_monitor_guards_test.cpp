@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/latin_account.h"
+#include "app/monitor/latin_account.h"
 #include "event_monitor_bed.h"
 
 // Secure input, this program's own window, excluded applications, an active

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/self_event_marker.h"
+#include "app/monitor/self_event_marker.h"
 #include "event_monitor_bed.h"
 
 // How each kind of key and mouse event becomes session input, what reaches

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/exclusion_text.h"
+#include "app/shell/exclusion_text.h"
 
 namespace tolva::app {
 namespace {

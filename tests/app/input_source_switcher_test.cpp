@@ -1,4 +1,4 @@
-#include "app/input_source_switcher.h"
+#include "app/monitor/input_source_switcher.h"
 
 #include <functional>
 #include <optional>

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings_store.h"
+#include "app/model/settings_store.h"
 #include "app/temp_folder_fixture.h"
 #include "linux/json_preferences_store.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "app/key_codes.h"
+#include "app/monitor/key_codes.h"
 #include "sim/us_keyboard.h"
 
 namespace tolva::app {

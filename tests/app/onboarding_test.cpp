@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/onboarding.h"
+#include "app/shell/onboarding.h"
 
 namespace tolva::app {
 namespace {

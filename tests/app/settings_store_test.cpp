@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings_store.h"
+#include "app/model/settings_store.h"
 #include "sim/memory_preferences_store.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings_view_content.h"
+#include "app/shell/settings_view_content.h"
 #include "shell_fixture.h"
 
 namespace tolva::app {

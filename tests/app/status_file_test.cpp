@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/diagnostic_log.h"
-#include "app/status_file.h"
+#include "app/diagnostics/diagnostic_log.h"
+#include "app/diagnostics/status_file.h"
 #include "app/temp_folder_fixture.h"
 #include "linux/private_files.h"
 #include "sim/memory_private_files.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/input_source_switcher.h"
+#include "app/monitor/input_source_switcher.h"
 #include "event_monitor_bed.h"
 #include "platform/text.h"
 #include "sim/sim_input_sources.h"

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_model.h"
-#include "app/settings_view_content.h"
-#include "app/status_icon.h"
-#include "app/status_panel_content.h"
+#include "app/model/app_model.h"
+#include "app/shell/settings_view_content.h"
+#include "app/shell/status_icon.h"
+#include "app/shell/status_panel_content.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_login_items.h"
 #include "sim/sim_main_queue.h"

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "app/app_delegate.h"
-#include "app/app_model.h"
-#include "app/settings_store.h"
+#include "app/shell/app_delegate.h"
+#include "app/model/app_model.h"
+#include "app/model/settings_store.h"
 #include "qt/qt_main_queue.h"
 #include "qt/shell_command_sink.h"
 #include "sim/sim_desktop.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/dock_menu.h"
-#include "app/onboarding.h"
-#include "app/shell_command.h"
+#include "app/shell/dock_menu.h"
+#include "app/shell/onboarding.h"
+#include "app/shell/shell_command.h"
 
 namespace tolva::app {
 

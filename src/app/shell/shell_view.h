@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "app/onboarding.h"
-#include "app/status_icon.h"
+#include "app/shell/onboarding.h"
+#include "app/shell/status_icon.h"
 
 namespace tolva::app {
 

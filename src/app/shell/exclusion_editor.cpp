@@ -1,7 +1,7 @@
-#include "app/exclusion_editor.h"
+#include "app/shell/exclusion_editor.h"
 
-#include "app/bundle_identity.h"
-#include "app/exclusion_text.h"
+#include "app/model/bundle_identity.h"
+#include "app/shell/exclusion_text.h"
 
 namespace tolva::app {
 

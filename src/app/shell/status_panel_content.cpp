@@ -1,7 +1,7 @@
-#include "app/status_panel_content.h"
+#include "app/shell/status_panel_content.h"
 
-#include "app/app_model.h"
-#include "app/settings_store.h"
+#include "app/model/app_model.h"
+#include "app/model/settings_store.h"
 
 namespace tolva::app {
 

@@ -1,4 +1,4 @@
-#include "app/status_icon.h"
+#include "app/shell/status_icon.h"
 
 namespace tolva::app {
 

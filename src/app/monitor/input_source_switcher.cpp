@@ -1,9 +1,9 @@
-#include "app/input_source_switcher.h"
+#include "app/monitor/input_source_switcher.h"
 
 #include <algorithm>
 #include <array>
 
-#include "app/bundle_identity.h"
+#include "app/model/bundle_identity.h"
 
 namespace tolva::app {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/observers.h"
-#include "app/settings_store.h"
+#include "app/model/observers.h"
+#include "app/model/settings_store.h"
 #include "platform/application.h"
 #include "platform/workspace.h"
 

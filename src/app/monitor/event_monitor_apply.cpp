@@ -1,8 +1,8 @@
 #include <string>
 
-#include "app/event_monitor.h"
-#include "app/self_event_marker.h"
-#include "app/settings_store.h"
+#include "app/monitor/event_monitor.h"
+#include "app/monitor/self_event_marker.h"
+#include "app/model/settings_store.h"
 #include "platform/key_codes.h"
 #include "platform/text.h"
 

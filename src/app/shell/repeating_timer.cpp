@@ -1,4 +1,4 @@
-#include "app/repeating_timer.h"
+#include "app/shell/repeating_timer.h"
 
 namespace tolva::app {
 

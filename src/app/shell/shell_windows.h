@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "app/onboarding.h"
-#include "app/status_icon.h"
+#include "app/shell/onboarding.h"
+#include "app/shell/status_icon.h"
 
 // The shell's windows as state: what is on screen, not how it is drawn. A window toolkit renders
 // them and reports the user's actions to the application delegate.

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_delegate.h"
-#include "app/event_monitor.h"
+#include "app/shell/app_delegate.h"
+#include "app/monitor/event_monitor.h"
 
 namespace tolva::app {
 

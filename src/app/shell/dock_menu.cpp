@@ -1,7 +1,7 @@
-#include "app/dock_menu.h"
+#include "app/shell/dock_menu.h"
 
-#include "app/bundle_identity.h"
-#include "app/settings_store.h"
+#include "app/model/bundle_identity.h"
+#include "app/model/settings_store.h"
 
 namespace tolva::app {
 

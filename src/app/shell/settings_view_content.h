@@ -5,8 +5,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/shell_command.h"
-#include "app/status_panel_content.h"
+#include "app/shell/shell_command.h"
+#include "app/shell/status_panel_content.h"
 
 namespace tolva::app {
 

@@ -1,4 +1,4 @@
-#include "app/event_monitor.h"
+#include "app/monitor/event_monitor.h"
 
 // Setting up, recovering and tearing down the head tap.
 namespace tolva::app {

@@ -1,4 +1,4 @@
-#include "app/latin_account.h"
+#include "app/monitor/latin_account.h"
 
 #include "util/latin_account.h"
 

@@ -1,9 +1,9 @@
 #include <string>
 
-#include "app/diagnostic_log.h"
-#include "app/event_monitor.h"
-#include "app/key_codes.h"
-#include "app/self_event_marker.h"
+#include "app/diagnostics/diagnostic_log.h"
+#include "app/monitor/event_monitor.h"
+#include "app/monitor/key_codes.h"
+#include "app/monitor/self_event_marker.h"
 #include "platform/key_codes.h"
 #include "platform/text.h"
 

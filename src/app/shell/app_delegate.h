@@ -6,14 +6,14 @@
 #include <string>
 #include <variant>
 
-#include "app/app_model.h"
-#include "app/dock_menu.h"
-#include "app/exclusion_editor.h"
-#include "app/observers.h"
-#include "app/repeating_timer.h"
-#include "app/settings_store.h"
-#include "app/shell_command.h"
-#include "app/shell_windows.h"
+#include "app/model/app_model.h"
+#include "app/shell/dock_menu.h"
+#include "app/shell/exclusion_editor.h"
+#include "app/model/observers.h"
+#include "app/shell/repeating_timer.h"
+#include "app/model/settings_store.h"
+#include "app/shell/shell_command.h"
+#include "app/shell/shell_windows.h"
 #include "facade/engine.h"
 #include "platform/shell_services.h"
 

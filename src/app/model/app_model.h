@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/observers.h"
+#include "app/model/observers.h"
 #include "platform/accessibility.h"
 #include "platform/login_item_service.h"
 #include "platform/main_queue.h"

@@ -1,4 +1,4 @@
-#include "app/key_codes.h"
+#include "app/monitor/key_codes.h"
 
 #include <array>
 

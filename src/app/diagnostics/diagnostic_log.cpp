@@ -1,4 +1,4 @@
-#include "app/diagnostic_log.h"
+#include "app/diagnostics/diagnostic_log.h"
 
 #include <cstddef>
 #include <ctime>

@@ -1,10 +1,10 @@
-#include "app/status_file.h"
+#include "app/diagnostics/status_file.h"
 
 #include <unistd.h>
 
 #include <ctime>
 
-#include "app/diagnostic_log.h"
+#include "app/diagnostics/diagnostic_log.h"
 
 namespace tolva::app {
 namespace {

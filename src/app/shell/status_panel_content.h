@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/shell_command.h"
+#include "app/shell/shell_command.h"
 
 namespace tolva::app {
 

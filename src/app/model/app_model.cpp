@@ -1,7 +1,7 @@
-#include "app/app_model.h"
+#include "app/model/app_model.h"
 
-#include "app/app_delegate.h"
-#include "app/event_monitor.h"
+#include "app/shell/app_delegate.h"
+#include "app/monitor/event_monitor.h"
 
 namespace tolva::app {
 

@@ -1,5 +1,5 @@
-#include "app/app_delegate.h"
-#include "app/event_monitor.h"
+#include "app/shell/app_delegate.h"
+#include "app/monitor/event_monitor.h"
 
 namespace tolva::app {
 

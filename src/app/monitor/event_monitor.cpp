@@ -1,13 +1,13 @@
-#include "app/event_monitor.h"
+#include "app/monitor/event_monitor.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "app/bundle_identity.h"
-#include "app/diagnostic_log.h"
-#include "app/latin_account.h"
-#include "app/settings_store.h"
+#include "app/model/bundle_identity.h"
+#include "app/diagnostics/diagnostic_log.h"
+#include "app/monitor/latin_account.h"
+#include "app/model/settings_store.h"
 #include "platform/key_codes.h"
 
 namespace tolva::app {

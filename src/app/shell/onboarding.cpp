@@ -1,4 +1,4 @@
-#include "app/onboarding.h"
+#include "app/shell/onboarding.h"
 
 namespace tolva::app {
 

@@ -1,11 +1,11 @@
-#include "app/app_delegate.h"
+#include "app/shell/app_delegate.h"
 
 #include <algorithm>
 
-#include "app/bundle_identity.h"
-#include "app/event_monitor.h"
-#include "app/input_source_switcher.h"
-#include "app/status_file.h"
+#include "app/model/bundle_identity.h"
+#include "app/monitor/event_monitor.h"
+#include "app/monitor/input_source_switcher.h"
+#include "app/diagnostics/status_file.h"
 
 namespace tolva::app {
 

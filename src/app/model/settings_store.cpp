@@ -1,4 +1,4 @@
-#include "app/settings_store.h"
+#include "app/model/settings_store.h"
 
 #include <charconv>
 #include <cmath>

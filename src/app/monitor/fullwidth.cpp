@@ -1,4 +1,4 @@
-#include "app/fullwidth.h"
+#include "app/monitor/fullwidth.h"
 
 namespace tolva::app {
 

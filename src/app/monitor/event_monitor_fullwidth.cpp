@@ -1,6 +1,6 @@
-#include "app/event_monitor.h"
-#include "app/fullwidth.h"
-#include "app/self_event_marker.h"
+#include "app/monitor/event_monitor.h"
+#include "app/monitor/fullwidth.h"
+#include "app/monitor/self_event_marker.h"
 
 // Where full-width letters and digits are folded to ASCII: in the head tap
 // before a key is classified, and in a second tap at the tail of the stream,

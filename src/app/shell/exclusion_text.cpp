@@ -1,4 +1,4 @@
-#include "app/exclusion_text.h"
+#include "app/shell/exclusion_text.h"
 
 #include <algorithm>
 #include <array>
