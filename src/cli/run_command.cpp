@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/diagnostic_log.h"
-#include "app/event_monitor.h"
-#include "app/settings_store.h"
-#include "app/status_file.h"
+#include "app/diagnostics/diagnostic_log.h"
+#include "app/monitor/event_monitor.h"
+#include "app/model/settings_store.h"
+#include "app/diagnostics/status_file.h"
 #include "cli/command_registry.h"
 #include "cli/engine_loading.h"
 #include "cli/roles_desktop_services.h"
@@ -171,6 +171,8 @@ int run(CommandArgs args) {
     };
     writeStatus(monitor.ensureRunning());
     auto pulse = loop.every(0.25, [&] {
+        // Edits of the settings file by another process are seen from this pulse on.
+        settings.reload();
         monitor.pulse();
         writeStatus(monitor.isTapRunning());
     });

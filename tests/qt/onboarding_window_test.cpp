@@ -2,7 +2,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "app/readiness_explanation.h"
+#include "app/shell/readiness_explanation.h"
 #include "qt/onboarding_window.h"
 
 using namespace tolva;

@@ -164,6 +164,8 @@ void AppDelegate::applicationWillTerminate() {
 // The status refresher
 
 void AppDelegate::pulseUI() {
+    // Edits of the settings by another process are seen from this pulse on.
+    settings_.reload();
     if (monitor_) monitor_->pulse();
     const bool trusted = isTrusted();
     const bool tapUp = monitor_ ? monitor_->ensureRunning() : false;

@@ -1,4 +1,4 @@
-#include "app/readiness_explanation.h"
+#include "app/shell/readiness_explanation.h"
 
 namespace tolva::app {
 
