@@ -277,8 +277,9 @@ TEST_F(JsonPreferencesStoreTest, LinksAreFollowedOnlyWithinFoldersOfTheUsersOwn)
             EXPECT_EQ(readText(target), "{\n  \"tolva.autoConvert\": false,\n  \"tolva.pauseOnIdle\": true\n}\n");
             EXPECT_EQ(entriesOf(targetFolder), std::vector<std::string>{"settings.json"}) << c.name;
             EXPECT_EQ(messages.str(), "") << c.name;
-            // An edit of the target is seen through the link.
+            // An edit of the target is seen through the link (from the next reload, as on a pulse).
             writeText(target, R"({"tolva.autoConvert": true})");
+            settings.reload();
             EXPECT_TRUE(settings.autoConvert()) << c.name;
         } else {
             EXPECT_EQ(readText(target), R"({"tolva.autoConvert": false})") << c.name;
