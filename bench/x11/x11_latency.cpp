@@ -90,18 +90,21 @@ public:
             }
             if (event.type != KeyPress) continue;
             ++presses;
+            ++pressCount;
             const std::uint32_t keysym = keyboard_->keysym(event.xkey.keycode);
             if (keysym == XK_BackSpace) {
                 popUtf8(text);
             } else if (keysym == XK_Return) {
                 text += '\n';
-            } else {
-                text += keyboard_->text(event.xkey.keycode);
+            } else if (const std::string typed = keyboard_->text(event.xkey.keycode);
+                       !typed.empty() && static_cast<unsigned char>(typed[0]) >= 0x20) {
+                text += typed;  // Escape and other control keys type nothing here
             }
         }
         return presses;
     }
     std::string text;
+    long pressCount = 0;
 
 private:
     Display* display_;
@@ -177,6 +180,16 @@ public:
             while (Clock::now() < until) receiver_.drain(1);
         }
     }
+    // Ends the monitor's run with a key that converts nothing (Escape; a Return would convert a
+    // Zhuyin run) and starts the window's text afresh once the key has arrived.
+    bool boundary() {
+        const long before = receiver_.pressCount;
+        press(XK_Escape);
+        const auto start = Clock::now();
+        while (receiver_.pressCount == before && msSince(start) < 5000) receiver_.drain(1);
+        receiver_.text.clear();
+        return receiver_.pressCount != before;
+    }
     bool waitForText(const std::string& expected, double seconds) {
         const auto start = Clock::now();
         while (msSince(start) < seconds * 1000) {
@@ -235,9 +248,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "x11_latency_bench: tolva run did not start\n");
         return 1;
     }
-    bench.press(XK_Return);  // a boundary: the monitor starts from an empty run
+    bench.boundary();  // the monitor starts from an empty run
     const Stats letter = stats(bench.keyLatencies(XK_a, rounds));
-    bench.press(XK_Return);
+    bench.boundary();
     const Stats space = stats(bench.keyLatencies(XK_space, rounds, XK_x));
     print("letter, monitor observing", letter);
     print("grabbed space passing", space);
@@ -250,8 +263,7 @@ int main(int argc, char** argv) {
     std::vector<double> conversions;
     const int conversionRounds = std::max(10, rounds / 5);
     for (int i = 0; i < conversionRounds; ++i) {
-        bench.press(XK_Return);
-        receiver.text.clear();
+        bench.boundary();
         bench.typeAscii("su3cl3 ", 5);
         if (!bench.waitForText("su3cl3 ", 5.0)) continue;
         const auto start = Clock::now();
@@ -262,14 +274,12 @@ int main(int argc, char** argv) {
     std::printf("%-34s %zu of %d\n", "conversions complete", conversions.size(), conversionRounds);
 
     // 50 keys/s with conversions in between: is every key there, in order?
-    bench.press(XK_Return);
-    receiver.text.clear();
     const std::string script = "hello world\nsu3cl3  ok\n5j/jp6\ngit status\nsu3cl3 5j/jp6  done\n";
     const std::string expected = "hello world\n你好ok\n中文\ngit status\n你好中文done\n";
     int correct = 0;
     const int scriptRounds = 5;
     for (int i = 0; i < scriptRounds; ++i) {
-        receiver.text.clear();
+        bench.boundary();
         bench.typeAscii(script, 20);
         if (bench.waitForText(expected, 5.0)) {
             ++correct;

@@ -79,7 +79,7 @@ bool X11KeySource::handleEvent(XEvent& event) {
                 onRawPress(input->detail, input->fromXTest);
                 break;
             case RawInput::Kind::keyRelease:
-                if (heldByUser_.erase(input->detail) != 0 && releaseObserver_) releaseObserver_();
+                noteReleased(input->detail);
                 break;
             case RawInput::Kind::buttonPress:
                 // Buttons 4 to 7 are the scroll wheel: they move no caret.
@@ -92,6 +92,12 @@ bool X11KeySource::handleEvent(XEvent& event) {
     if (event.type == GenericEvent) return false;
     if (event.type == KeyPress && event.xkey.window == XDefaultRootWindow(display_)) {
         onGrabbedPress(event.xkey.keycode, event.xkey.state, event.xkey.time);
+        return true;
+    }
+    if (event.type == KeyRelease && event.xkey.window == XDefaultRootWindow(display_)) {
+        // The release of a kept key that came while its grab was still ours (a quick tap: the
+        // server queued it behind the frozen press). It reaches us here and no raw release follows.
+        noteReleased(event.xkey.keycode);
         return true;
     }
     return false;
@@ -139,6 +145,10 @@ void X11KeySource::onGrabbedPress(std::uint32_t keycode, unsigned state, unsigne
     } else {
         grabs_.replay(time);
     }
+}
+
+void X11KeySource::noteReleased(std::uint32_t keycode) {
+    if (heldByUser_.erase(keycode) != 0 && releaseObserver_) releaseObserver_();
 }
 
 std::vector<std::uint32_t> X11KeySource::heldBlockingKeys(bool includeTrigger) {

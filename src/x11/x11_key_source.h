@@ -55,6 +55,7 @@ private:
     platform::KeyEvent describe(std::uint32_t keycode, platform::Modifiers modifiers);
     void onRawPress(std::uint32_t keycode, bool fromXTest);
     void onGrabbedPress(std::uint32_t keycode, unsigned state, unsigned long time);
+    void noteReleased(std::uint32_t keycode);
     bool standingDown() { return standDown_ && standDown_(); }
     std::optional<KeyCombo> comboOf(const platform::KeyChord& chord);
 

@@ -2,6 +2,11 @@
 
 #include <optional>
 
+#include "x11/keyboard_state.h"
+#include "x11/own_key_ledger.h"
+#include "x11/raw_input_events.h"
+#include "x11/x11_key_source.h"
+
 // Xlib's macros (None, Bool, Status...) must come after GoogleTest.
 #include "private_display.h"
 
@@ -99,6 +104,56 @@ TEST_F(KeyGrabsTest, AFrozenPressIsDroppedOrReplayedToTheFocusedWindow) {
     ASSERT_TRUE(frozen.has_value());
     grabs.replay(frozen->time);
     EXPECT_EQ(window.pressesWithin(1.0), std::vector<unsigned>{space});
+}
+
+// Keeps every press it is told of.
+class KeepingListener final : public platform::KeyListener {
+public:
+    platform::KeyVerdict keyPressed(const platform::KeyEvent& event) override {
+        if (!event.own) ++presses;
+        return platform::KeyVerdict::keep;
+    }
+    void caretMayHaveMoved() override {}
+    int presses = 0;
+};
+
+TEST_F(KeyGrabsTest, AKeptKeyTappedFasterThanItIsDecidedIsSeenReleased) {
+    // A press and its release sent together: the server queues the release behind the frozen
+    // press, hands it to the grabbing client once the press is dropped, and sends no raw release.
+    // Typing waits for the keys the user holds, so the key source must still see it go up.
+    Display* d = display_->get();
+    FocusedWindow window(connect());
+    auto typist = connect();
+    auto keyboard = KeyboardState::create(d);
+    auto raw = RawInputEvents::select(d);
+    ASSERT_TRUE(keyboard && raw);
+    OwnKeyLedger ledger;
+    X11KeySource keys(d, *keyboard, *raw, ledger);
+    const platform::KeyChord space[] = {{platform::KeyId::space, 0, {}}};
+    keys.keepOnly(space);
+    KeepingListener listener;
+    ASSERT_TRUE(keys.start(listener));
+    XSync(d, False);
+    int releases = 0;
+    keys.setReleaseObserver([&] { ++releases; });
+    auto pump = [&] {
+        while (XPending(d) > 0) {
+            XEvent event;
+            XNextEvent(d, &event);
+            keys.handleEvent(event);
+        }
+    };
+
+    const auto code = XKeysymToKeycode(d, XK_space);
+    for (int round = 1; round <= 3; ++round) {
+        XTestFakeKeyEvent(typist->get(), code, True, CurrentTime);
+        XTestFakeKeyEvent(typist->get(), code, False, CurrentTime);
+        XSync(typist->get(), False);
+        ASSERT_TRUE(e2e::pollUntil([&] { pump(); return listener.presses == round && releases == round; }, 10.0))
+            << "round " << round << ": " << listener.presses << " presses, " << releases << " releases";
+        EXPECT_TRUE(keys.heldBlockingKeys(true).empty());
+    }
+    EXPECT_TRUE(window.pressesWithin(0.2).empty());  // every space was kept
 }
 
 TEST_F(KeyGrabsTest, MatchesTheHeldCombinationsWhateverCapsLockAndNumLock) {
