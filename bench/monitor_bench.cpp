@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/diagnostics/diagnostic_log.h"
+#include "app/monitor/converter.h"
 #include "app/monitor/event_monitor.h"
 #include "app/model/settings_store.h"
 #include "facade/engine.h"
@@ -45,8 +46,7 @@ struct Bed {
         editor = &desktop.workspace().addApplication(std::string("com.example.editor"), "Editor");
         desktop.workspace().activate(*editor);
         desktop.settle();
-        monitor = std::make_unique<app::EventMonitor>(engine(), settings, desktop.services());
-        monitor->noteFrontApp(std::string("com.example.editor"));
+        monitor = std::make_unique<app::EventMonitor>(app::engineConverter(engine()), settings, desktop.monitorRoles());
         monitor->ensureRunning();
     }
     ~Bed() {

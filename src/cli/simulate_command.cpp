@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/diagnostics/diagnostic_log.h"
+#include "app/monitor/converter.h"
 #include "app/monitor/event_monitor.h"
 #include "app/shell/repeating_timer.h"
 #include "app/model/settings_store.h"
@@ -49,7 +50,9 @@ by blanks; a text in double quotes may hold blanks and the escapes \n \r \t
 
 The desktop starts at uptime 1000 s (wall clock 2025-01-01 00:00:00 UTC) with
 two applications: com.example.editor ("Editor", in front) and this program's
-own window app.tolva.mac ("Tolva"); empty settings (the defaults apply), a
+own window app.tolva.mac ("Tolva"); settings at their defaults except
+logTypedText, which is on (the log and the status file show the typed text of
+the script; "set logTypedText off" shows lengths only, as a real run does), a
 plain keyboard layout, Caps Lock and secure input off, and the Accessibility
 permission granted. Every application has one text field; Delete removes the
 character (extended grapheme cluster) before the caret, Return and Enter
@@ -147,18 +150,15 @@ public:
         own_ = &desktop_.workspace().addApplication(std::string(kOwn), "Tolva");
         desktop_.workspace().activate(*editor_);
         desktop_.settle();
+        preferences_.set(app::SettingsStore::kLogTypedTextKey, platform::PreferenceValue::boolean(true));
         shell_ = std::make_unique<ShellLines>(
             ShellLines::Desktop{desktop_, preferences_, inputSources_.sources(), own_, engine});
-        monitor_ = std::make_unique<app::EventMonitor>(std::move(engine), settings_, desktop_.services());
-        monitor_->setInputSourceSwitch(inputSources_.inputSourceSwitch());
-        monitor_->setInputSourceReturn(inputSources_.inputSourceReturn());
-        monitor_->setApplicationActivator([this](const platform::RunningApplication& application) {
-            return running_.activate(application, platform::ActivationOptions::ignoringOtherApps);
+        monitor_ = std::make_unique<app::EventMonitor>(app::engineConverter(std::move(engine)), settings_,
+                                                       desktop_.monitorRoles(&inputSources_.methods()));
+        monitor_->setApplicationActivator([this](const platform::FocusedApplication& application) {
+            const platform::RunningApplication target{application.identifier, application.name, application.processId};
+            return running_.activate(target, platform::ActivationOptions::ignoringOtherApps);
         });
-        activations_ = desktop_.workspace().observeActivations([this](const auto& application) {
-            monitor_->noteFrontApp(application ? application->bundleIdentifier : std::nullopt);
-        });
-        monitor_->noteFrontApp(std::string(kEditor));
         monitor_->ensureRunning();
         writeStatus();
         pulse_ = std::make_unique<app::RepeatingTimer>(desktop_.mainQueue(), 0.25, [this] {
@@ -169,7 +169,6 @@ public:
 
     ~Simulation() {
         pulse_.reset();
-        activations_.reset();
         monitor_.reset();
         app::DiagnosticLog::reset();
     }
@@ -231,7 +230,6 @@ private:
     InputSourceLines inputSources_{desktop_};  // outlives the monitor that switches through it
     sim::SimRunningApplications running_{desktop_.workspace()};
     std::unique_ptr<app::EventMonitor> monitor_;
-    std::unique_ptr<platform::Observation> activations_;
     std::unique_ptr<app::RepeatingTimer> pulse_;
     // The application's statements; once it is launched its own monitor replaces the one above.
     std::unique_ptr<ShellLines> shell_;
@@ -241,8 +239,10 @@ std::optional<Failure> Simulation::run(const ScriptStatement& statement, std::os
     if (const auto outcome = shell_->run(statement, out); outcome.handled) {
         if (shell_->running() && monitor_) {
             pulse_.reset();
-            activations_.reset();
+            // Both monitors share the desktop's key source: stopping the stand-alone one stops it, so
+            // the application's takes it up again at once.
             monitor_.reset();
+            if (app::EventMonitor* own = shell_->monitor()) own->ensureRunning();
         }
         if (outcome.failure) return Failure{*outcome.failure};
         return std::nullopt;
@@ -453,7 +453,7 @@ std::optional<Failure> Simulation::print(const ScriptStatement& statement, std::
     }
     if (what == "monitor" && args.size() == 1) {
         out << "monitor keys=" << watching->keysSeen() << " converts=" << watching->converts()
-            << " canUndo=" << text(watching->canUndo()) << " tap=" << text(watching->isTapRunning())
+            << " canUndo=" << text(watching->canUndo()) << " tap=" << text(watching->isRunning())
             << " imeBlocked=" << text(watching->imeBlocked()) << '\n';
         return std::nullopt;
     }

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/monitor/input_source_switcher.h"
 #include "cli/script_words.h"
 
 namespace tolva::cli {
@@ -86,18 +85,6 @@ std::string printedList(std::string_view head, const std::vector<std::string>& i
 }
 
 }  // namespace
-
-app::EventMonitor::InputSourceSwitch InputSourceLines::inputSourceSwitch() {
-    return [this](const std::optional<platform::RunningApplication>& restore) {
-        if (auto before = app::InputSourceSwitcher::switchToChinese(sources_, desktop_.mainQueue(), restore)) {
-            beforeSwitch_ = std::move(before);
-        }
-    };
-}
-
-app::EventMonitor::InputSourceReturn InputSourceLines::inputSourceReturn() {
-    return [this] { app::InputSourceSwitcher::returnToPlainLayout(sources_, beforeSwitch_); };
-}
 
 InputSourceLines::Result InputSourceLines::run(const ScriptStatement& statement) {
     const auto& args = statement.args;

@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/monitor/event_monitor.h"
+#include "platform/input_method_control.h"
+#include "sim/sim_input_source_methods.h"
 #include "cli/simulate_script.h"
 #include "sim/sim_desktop.h"
 #include "sim/sim_input_sources.h"
@@ -25,14 +26,12 @@ public:
     };
 
     // `desktop` must outlive this.
-    explicit InputSourceLines(sim::SimDesktop& desktop) : sources_(desktop), desktop_(desktop) {}
+    explicit InputSourceLines(sim::SimDesktop& desktop)
+        : sources_(desktop), methods_(sources_, desktop.inputSource()), desktop_(desktop) {}
 
-    // The switch to a Chinese input source over these sources, for EventMonitor::setInputSourceSwitch.
-    // This object must outlive every monitor given it.
-    app::EventMonitor::InputSourceSwitch inputSourceSwitch();
-    // The way back to the plain layout current before the last switch, for
-    // EventMonitor::setInputSourceReturn.
-    app::EventMonitor::InputSourceReturn inputSourceReturn();
+    // These sources as the input methods a monitor switches among; this object must outlive every
+    // monitor given them.
+    platform::InputMethodControl& methods() { return methods_; }
 
     Result run(const ScriptStatement& statement);
 
@@ -47,8 +46,8 @@ private:
     Result print(const ScriptStatement& statement);
 
     sim::SimInputSources sources_;
+    sim::SimInputSourceMethods methods_;
     sim::SimDesktop& desktop_;
-    std::optional<platform::InputSourceDescriptor> beforeSwitch_;
 };
 
 }  // namespace tolva::cli

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/diagnostics/diagnostic_log.h"
-#include "app/monitor/latin_account.h"
+#include "util/latin_account.h"
 
 namespace tolva::fcitx5 {
 namespace {
@@ -208,7 +208,7 @@ void InterimMonitor::pulse() {
         apply(result);
     } else if (idle && buf != lastPauseSkipBuf_) {
         lastPauseSkipBuf_ = buf;
-        log("pause", buf, app::looksLikeLatinAccount(buf) ? "skip=latin-account" : "skip=engine-reject");
+        log("pause", buf, util::looks_like_latin_account(buf) ? "skip=latin-account" : "skip=engine-reject");
     }
 }
 

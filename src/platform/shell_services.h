@@ -2,6 +2,7 @@
 
 #include "platform/accessibility_prompt.h"
 #include "platform/application.h"
+#include "platform/desktop_roles.h"
 #include "platform/desktop_services.h"
 #include "platform/input_source_service.h"
 #include "platform/login_item_service.h"
@@ -31,6 +32,8 @@ struct ShellServices {
     PreferencesStore& preferences;
     // For switching to a Chinese input source after a conversion; null: no switching.
     InputSourceService* inputSources = nullptr;
+    // The roles the keyboard monitor runs on; null: no monitor is started.
+    const MonitorRoles* monitor = nullptr;
 };
 
 }  // namespace tolva::platform

@@ -42,8 +42,9 @@ platform::DesktopServices SimDesktop::services() {
     return {eventTaps_, accessibility_, secureInput_, inputSource_, workspace_, clock_, mainQueue_};
 }
 
-platform::MonitorRoles SimDesktop::monitorRoles() {
-    return {loop_, clock_, keys_, textOutput_, focus_, inputMethods_, secureInput_, accessibility_};
+platform::MonitorRoles SimDesktop::monitorRoles(platform::InputMethodControl* inputMethods) {
+    return {loop_,  clock_, keys_, textOutput_, focus_, inputMethods != nullptr ? *inputMethods : inputMethods_,
+            secureInput_, accessibility_};
 }
 
 std::optional<char32_t> SimDesktop::typeText(std::string_view utf8) {

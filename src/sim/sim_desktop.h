@@ -35,8 +35,9 @@ public:
     SimDesktop& operator=(const SimDesktop&) = delete;
 
     platform::DesktopServices services();
-    // The desktop's roles for the keyboard monitor.
-    platform::MonitorRoles monitorRoles();
+    // The desktop's roles for the keyboard monitor, with its own input methods unless others are
+    // given (which must outlive the roles).
+    platform::MonitorRoles monitorRoles(platform::InputMethodControl* inputMethods = nullptr);
 
     SimClock& clock() { return clock_; }
     const SimClock& clock() const { return clock_; }

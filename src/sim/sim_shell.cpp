@@ -8,7 +8,8 @@ SimShell::SimShell(SimDesktop& desktop, MemoryPreferencesStore* preferences, Sim
       runningApplications_(desktop.workspace()),
       ownInputSources_(inputSources != nullptr ? std::nullopt : std::make_optional<SimInputSources>(desktop)),
       inputSources_(inputSources != nullptr ? *inputSources : *ownInputSources_),
-      wallClock_(desktop.clock(), SimDesktop::kStartUptime) {}
+      wallClock_(desktop.clock(), SimDesktop::kStartUptime),
+      monitorRoles_(desktop.monitorRoles(&sourceMethods_)) {}
 
 SimOwnApplication& SimShell::launchProcess(std::vector<std::string> arguments, SimApplication* entry) {
     if (entry == nullptr) entry = &desktop_.workspace().addApplication(std::string(kBundleIdentifier), "Tolva");
@@ -27,7 +28,7 @@ SimApplication& SimShell::addOtherInstance() {
 
 platform::ShellServices SimShell::services(SimOwnApplication& process) {
     return {desktop_.services(), process,      runningApplications_, loginItems_,  alerts_,     urls_,
-            systemLog_,          accessibilityPrompt_, wallClock_,    preferences_, &inputSources_};
+            systemLog_,          accessibilityPrompt_, wallClock_,    preferences_, &inputSources_, &monitorRoles_};
 }
 
 }  // namespace tolva::sim

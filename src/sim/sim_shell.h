@@ -10,6 +10,7 @@
 #include "sim/memory_preferences_store.h"
 #include "sim/sim_alerts.h"
 #include "sim/sim_desktop.h"
+#include "sim/sim_input_source_methods.h"
 #include "sim/sim_input_sources.h"
 #include "sim/sim_login_items.h"
 #include "sim/sim_own_application.h"
@@ -57,6 +58,8 @@ public:
     SimRunningApplications& runningApplications() { return runningApplications_; }
     SimInputSources& inputSources() { return inputSources_; }
     SimWallClock& wallClock() { return wallClock_; }
+    // The desktop's roles for the application's keyboard monitor, with this shell's input sources.
+    const platform::MonitorRoles& monitorRoles() const { return monitorRoles_; }
 
 private:
     SimDesktop& desktop_;
@@ -71,6 +74,8 @@ private:
     std::optional<SimInputSources> ownInputSources_;
     SimInputSources& inputSources_;
     SimWallClock wallClock_;
+    SimInputSourceMethods sourceMethods_{inputSources_, desktop_.inputSource()};
+    platform::MonitorRoles monitorRoles_;
     std::vector<std::unique_ptr<SimOwnApplication>> processes_;
 };
 

@@ -18,7 +18,7 @@ TEST_F(AppDelegateTest, FirstLaunchWithEmptyPreferencesWhileTrustedGoesLive) {
     EXPECT_EQ(model->app(), delegate);
     EXPECT_EQ(process->activationPolicy(), ActivationPolicy::regular);
     ASSERT_NE(delegate->monitor(), nullptr);
-    EXPECT_TRUE(delegate->monitor()->isTapRunning());
+    EXPECT_TRUE(delegate->monitor()->isRunning());
     EXPECT_TRUE(model->isLive());
     EXPECT_TRUE(delegate->hasPulseTimer());
     ASSERT_TRUE(delegate->statusItem().has_value());
@@ -38,7 +38,7 @@ TEST_F(AppDelegateTest, FirstLaunchWithEmptyPreferencesWhileTrustedGoesLive) {
 TEST_F(AppDelegateTest, FirstLaunchWithoutPermissionShowsOnboardingAndOpensSettings) {
     desktop.accessibility().setTrusted(false);
     launch();
-    EXPECT_FALSE(delegate->monitor()->isTapRunning());
+    EXPECT_FALSE(delegate->monitor()->isRunning());
     EXPECT_EQ(process->dockBadge(), "!");
     ASSERT_TRUE(delegate->onboarding().has_value());
     EXPECT_TRUE(delegate->onboarding()->visible);
@@ -81,7 +81,7 @@ TEST_F(AppDelegateTest, GrantingThePermissionGoesLiveWithinAPulse) {
     launch();
     desktop.accessibility().setTrusted(true);
     desktop.advance(0.25);
-    EXPECT_TRUE(delegate->monitor()->isTapRunning());
+    EXPECT_TRUE(delegate->monitor()->isRunning());
     EXPECT_TRUE(model->isLive());
     EXPECT_TRUE(delegate->statusItem()->icon.isTemplate);
     EXPECT_EQ(process->dockBadge(), std::nullopt);
@@ -167,7 +167,7 @@ TEST_F(AppDelegateTest, ShutDownStopsTimerRemovesStatusItemAndTaps) {
     EXPECT_FALSE(delegate->statusPanel()->visible);
     EXPECT_FALSE(delegate->statusItem().has_value());
     EXPECT_TRUE(desktop.eventTaps().taps().empty());
-    EXPECT_FALSE(delegate->monitor()->isTapRunning());
+    EXPECT_FALSE(delegate->monitor()->isRunning());
     // No pulse runs any more: the status file stays as it was.
     const std::string before = statusFile();
     desktop.accessibility().setTrusted(false);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/monitor/self_event_marker.h"
+#include "sim/sim_own_event_marker.h"
 #include "event_monitor_bed.h"
 
 // Applying replacements, the idle pause and the tap's life: set-up, system
@@ -39,7 +39,7 @@ std::vector<std::string> textsSince(const sim::SimApplication& application, std:
         const sim::ReceivedKey& key = application.received()[i];
         texts.push_back(key.keyCode == KeyCode::deleteKey ? "del" : key.text);
         EXPECT_EQ(key.flags, 0u);
-        EXPECT_EQ(key.userData, app::kSelfEventMarker);
+        EXPECT_EQ(key.userData, sim::kOwnEventMarker);
     }
     return texts;
 }
@@ -74,67 +74,53 @@ TEST_F(ApplyTest, TypingStopsAtTheFirstCharacterThatCannotBeMade) {
     EXPECT_EQ(field(), "你");
 }
 
-TEST_F(ApplyTest, SwitchRunsLaterWithTheFrontApplicationAndRecomputesTheBlock) {
-    std::vector<std::optional<platform::RunningApplication>> switches;
-    monitor->setInputSourceSwitch([&](const std::optional<platform::RunningApplication>& restore) {
-        switches.push_back(restore);
-        setInputMethod(true);  // the switch left an input method current
-    });
+TEST_F(ApplyTest, SwitchRunsLaterAndRecomputesTheBlock) {
+    addInputMethods();
+    const auto& selections = desktop.inputMethods().selections();
     type("su3cl3 ");
     desktop.eventTaps().inject(sim::SimEvent::key(KeyCode::space, true, 0, u" "));
-    EXPECT_TRUE(switches.empty());  // not inside the key callback
+    EXPECT_TRUE(selections.empty());  // not inside the key callback
     EXPECT_FALSE(monitor->imeBlocked());
     desktop.settle();
-    ASSERT_EQ(switches.size(), 1u);
-    ASSERT_TRUE(switches[0]);
-    EXPECT_EQ(switches[0]->bundleIdentifier, std::string(kNotes));
+    EXPECT_EQ(selections, std::vector<std::string>{"chewing"});
     EXPECT_TRUE(monitor->imeBlocked());
 
     // An undo with the switched-to input method still current: the way back
     // to the plain layout runs first, and no switch follows the restored keys.
-    int returns = 0;
-    monitor->setInputSourceReturn([&] {
-        ++returns;
-        setInputMethod(false);
-    });
     desktop.setCapsLock(true);  // Caps Lock does not count for the recomputed block
     press(KeyCode::z, Flag::command);
     EXPECT_EQ(field(), "su3cl3 ");
-    EXPECT_EQ(returns, 1);
-    EXPECT_EQ(switches.size(), 1u);
+    EXPECT_EQ(selections, (std::vector<std::string>{"chewing", "keyboard-us"}));
     EXPECT_FALSE(monitor->imeBlocked());
 }
 
 TEST_F(ApplyTest, SwitchStillQueuedWhenTheConversionIsUndoneDoesNotRun) {
-    int switches = 0;
-    monitor->setInputSourceSwitch([&](const auto&) { ++switches; });
+    addInputMethods();
     type("su3cl3 ");
     desktop.eventTaps().inject(sim::SimEvent::key(KeyCode::space, true, 0, u" "));
     desktop.eventTaps().inject(sim::SimEvent::key(KeyCode::z, true, Flag::control | Flag::option, u"z"));
     desktop.settle();
     EXPECT_EQ(field(), "su3cl3 ");
-    EXPECT_EQ(switches, 0);
+    EXPECT_TRUE(desktop.inputMethods().selections().empty());
 }
 
 TEST_F(ApplyTest, NoSwitchWhenTheSettingIsOffOrNothingWasApplied) {
-    int switches = 0;
-    monitor->setInputSourceSwitch([&](const auto&) { ++switches; });
+    addInputMethods();
     type("hello  ");
-    EXPECT_EQ(switches, 0);
+    EXPECT_TRUE(desktop.inputMethods().selections().empty());
     settings.setBool(app::SettingsStore::kSwitchToChineseIMEKey, false);
     type("su3cl3  ");
     EXPECT_EQ(field(), "hello  你好");
-    EXPECT_EQ(switches, 0);
+    EXPECT_TRUE(desktop.inputMethods().selections().empty());
 }
 
 TEST_F(ApplyTest, SwitchAfterTheMonitorIsGoneDoesNothing) {
-    int switches = 0;
-    monitor->setInputSourceSwitch([&](const auto&) { ++switches; });
+    addInputMethods();
     type("su3cl3 ");
     desktop.eventTaps().inject(sim::SimEvent::key(KeyCode::space, true, 0, u" "));
     monitor.reset();
     desktop.settle();
-    EXPECT_EQ(switches, 0);
+    EXPECT_TRUE(desktop.inputMethods().selections().empty());
 }
 
 TEST_F(PauseTest, OffOrZeroFeedsNoTick) {
@@ -187,9 +173,9 @@ TEST_F(PauseTest, AccountLikeBufferIsExplained) {
 TEST_F(TapTest, UntrustedProcessGetsNoTapUntilTrusted) {
     sim::SimDesktop other;
     other.accessibility().setTrusted(false);
-    app::EventMonitor late(sharedEngine(), settings, other.services());
+    app::EventMonitor late(app::engineConverter(sharedEngine()), settings, other.monitorRoles());
     EXPECT_FALSE(late.ensureRunning());
-    EXPECT_FALSE(late.isTapRunning());
+    EXPECT_FALSE(late.isRunning());
     EXPECT_TRUE(other.eventTaps().taps().empty());
     other.accessibility().setTrusted(true);
     EXPECT_TRUE(late.ensureRunning());
@@ -205,7 +191,7 @@ TEST_F(TapTest, UntrustedProcessGetsNoTapUntilTrusted) {
 TEST_F(TapTest, RefusedSessionTapFallsBackToTheAnnotatedSession) {
     sim::SimDesktop other;
     other.eventTaps().setRefused(platform::TapLocation::session, true);
-    app::EventMonitor fallback(sharedEngine(), settings, other.services());
+    app::EventMonitor fallback(app::engineConverter(sharedEngine()), settings, other.monitorRoles());
     EXPECT_TRUE(fallback.ensureRunning());
     ASSERT_EQ(headTaps(other).size(), 1u);
     EXPECT_EQ(headTaps(other)[0].location, platform::TapLocation::annotatedSession);
@@ -213,7 +199,7 @@ TEST_F(TapTest, RefusedSessionTapFallsBackToTheAnnotatedSession) {
     sim::SimDesktop refusing;
     refusing.eventTaps().setRefused(platform::TapLocation::session, true);
     refusing.eventTaps().setRefused(platform::TapLocation::annotatedSession, true);
-    app::EventMonitor none(sharedEngine(), settings, refusing.services());
+    app::EventMonitor none(app::engineConverter(sharedEngine()), settings, refusing.monitorRoles());
     EXPECT_FALSE(none.ensureRunning());
     refusing.eventTaps().setRefused(platform::TapLocation::annotatedSession, false);
     EXPECT_TRUE(none.ensureRunning());  // the next call tries again
@@ -230,14 +216,14 @@ TEST_F(TapTest, DisabledTapIsEnabledAgainOnTheNoticeOrByTheNextCheck) {
     EXPECT_EQ(field(), "su3cl3  ");
     EXPECT_EQ(monitor->keysSeen(), 0);
     desktop.advance(0.25);  // the pulse re-enables it
-    EXPECT_TRUE(monitor->isTapRunning());
+    EXPECT_TRUE(monitor->isRunning());
     type("su3cl3  ");
     EXPECT_EQ(field(), "su3cl3  你好");
 }
 
 TEST_F(TapTest, StopRemovesTheTapAndEnsureRunningMakesANewOne) {
     monitor->stop();
-    EXPECT_FALSE(monitor->isTapRunning());
+    EXPECT_FALSE(monitor->isRunning());
     EXPECT_TRUE(desktop.eventTaps().taps().empty());
     type("su3cl3  ");
     EXPECT_EQ(field(), "su3cl3  ");

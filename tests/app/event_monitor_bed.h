@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/diagnostics/diagnostic_log.h"
+#include "app/monitor/converter.h"
 #include "app/monitor/event_monitor.h"
 #include "app/model/settings_store.h"
 #include "facade/engine.h"
@@ -53,17 +54,15 @@ public:
         own = &desktop.workspace().addApplication(std::string("app.tolva.mac"), "Tolva");
         desktop.workspace().activate(*notes);
         desktop.settle();
-        monitor = std::make_unique<app::EventMonitor>(sharedEngine(), settings, desktop.services());
-        activations = desktop.workspace().observeActivations([this](const auto& application) {
-            monitor->noteFrontApp(application ? application->bundleIdentifier : std::nullopt);
-        });
-        monitor->noteFrontApp(std::string(kNotes));
+        // The tests read the typed text in the log lines and notes.
+        settings.setBool(app::SettingsStore::kLogTypedTextKey, true);
+        monitor = std::make_unique<app::EventMonitor>(app::engineConverter(sharedEngine()), settings,
+                                                      desktop.monitorRoles());
         monitor->ensureRunning();
         schedulePulse();
     }
 
     void TearDown() override {
-        activations.reset();
         monitor.reset();
         app::DiagnosticLog::reset();
     }
@@ -91,6 +90,12 @@ public:
     void setExcluded(std::vector<std::string> ids) {
         settings.setStringArray(app::SettingsStore::kExcludedBundleIDsKey, ids);
     }
+    // The desktop's input methods: a plain US layout (current) and a Zhuyin method.
+    void addInputMethods() {
+        desktop.inputMethods().addMethod({"keyboard-us", "English (US)", {"en"}, platform::InputMethodKind::plainLayout});
+        desktop.inputMethods().addMethod({"chewing", "Chewing", {"zh_TW"}, platform::InputMethodKind::inputMethod});
+        desktop.inputMethods().setCurrent("keyboard-us");
+    }
     void setInputMethod(bool on) {
         desktop.inputSource().setKind(on ? platform::InputSourceKind::inputMethod
                                          : platform::InputSourceKind::keyboardLayout);
@@ -104,7 +109,6 @@ public:
     sim::SimApplication* terminal = nullptr;
     sim::SimApplication* own = nullptr;
     std::unique_ptr<app::EventMonitor> monitor;
-    std::unique_ptr<platform::Observation> activations;
     std::shared_ptr<int> pulseToken = std::make_shared<int>(0);
 };
 

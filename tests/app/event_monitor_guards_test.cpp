@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/monitor/latin_account.h"
+#include "util/latin_account.h"
 #include "event_monitor_bed.h"
 
 // Secure input, this program's own window, excluded applications, an active
@@ -49,9 +49,12 @@ TEST_F(GuardTest, SecureInputEndsTheUndoRecord) {
     EXPECT_EQ(field(), "你好x");
 }
 
-TEST_F(GuardTest, SecureInputProbeIsLookedUpOnceAndMayBeMissing) {
+TEST_F(GuardTest, SecureInputIsProbedAgainBeforeEachConversionAndMayBeMissing) {
     type("abc");
-    EXPECT_EQ(desktop.secureInput().lookups(), 1u);
+    EXPECT_EQ(desktop.secureInput().probes(), 0u);  // the cached answer serves ordinary keys
+    desktop.click();
+    type("su3cl3  ");
+    EXPECT_EQ(desktop.secureInput().probes(), 1u);
 
     sim::SimDesktop other;
     other.secureInput().setAvailable(false);
@@ -59,11 +62,10 @@ TEST_F(GuardTest, SecureInputProbeIsLookedUpOnceAndMayBeMissing) {
     sim::SimApplication& editor =
         other.workspace().addApplication(std::string("com.example.editor"), "Editor");
     other.workspace().activate(editor);
-    app::EventMonitor blind(sharedEngine(), settings, other.services());
+    app::EventMonitor blind(app::engineConverter(sharedEngine()), settings, other.monitorRoles());
     ASSERT_TRUE(blind.ensureRunning());
     other.typeText("su3cl3  ");
     EXPECT_EQ(editor.field().text(), "你好");  // a missing probe never reports secure input
-    EXPECT_EQ(other.secureInput().lookups(), 1u);
 }
 
 TEST_F(GuardTest, ExclusionListIsReadOnEveryEvent) {
@@ -211,7 +213,7 @@ TEST(LooksLikeLatinAccount, Table) {
     };
     for (const AccountCase& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(app::looksLikeLatinAccount(c.text), c.expected);
+        EXPECT_EQ(util::looks_like_latin_account(c.text), c.expected);
     }
 }
 

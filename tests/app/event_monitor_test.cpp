@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/monitor/self_event_marker.h"
+#include "sim/sim_own_event_marker.h"
 #include "event_monitor_bed.h"
 
 // How each kind of key and mouse event becomes session input, what reaches
@@ -101,7 +101,7 @@ TEST_F(EventMonitorTest, ReturnAfterRunDeliversEditThenExactlyOneReturn) {
     std::vector<std::string> arrived;
     for (std::size_t i = before; i < notes->received().size(); ++i) {
         const sim::ReceivedKey& key = notes->received()[i];
-        EXPECT_EQ(key.userData, app::kSelfEventMarker);
+        EXPECT_EQ(key.userData, sim::kOwnEventMarker);
         arrived.push_back(key.keyCode == KeyCode::deleteKey   ? "del"
                           : key.keyCode == KeyCode::returnKey ? "return"
                                                               : key.text);
@@ -151,19 +151,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "return buf=\"hello\" skip=engine-reject front=com.example.notes", "hello\n"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-TEST_F(EventMonitorTest, ReturnThatCannotBeCopiedPassesWithoutTheReplacement) {
-    desktop.eventTaps().setCopyFails(true);
+TEST_F(EventMonitorTest, AnEditThatFailsIsLoggedAndLeavesNothingToUndo) {
     type("su3cl3");
+    desktop.eventTaps().setEventCreationBudget(0);
     press(KeyCode::returnKey);
-    EXPECT_EQ(field(), "su3cl3\n");
-    EXPECT_EQ(monitor->converts(), 0);
-    // The session did convert (and logged so); only the typing was dropped.
-    EXPECT_EQ(lastLog(), "00:00:00.000 return buf=\"su3cl3\" ok -> 你好 front=com.example.notes");
-    // The Return passed, so there is nothing to undo: an undo here would
-    // delete the line feed and the 3 and type the keys again.
+    desktop.eventTaps().setEventCreationBudget(std::nullopt);
+    EXPECT_EQ(field(), "su3cl3");
+    // The decision is logged first, then why nothing was typed.
+    EXPECT_EQ(lastLog(),
+              "00:00:00.000 return buf=\"su3cl3\" typing stopped: a key event could not be made "
+              "front=com.example.notes");
+    // An undo here would delete what the user typed.
     EXPECT_FALSE(monitor->canUndo());
     press(KeyCode::z, Flag::control | Flag::option);
-    EXPECT_EQ(field(), "su3cl3\n");
+    EXPECT_EQ(field(), "su3cl3");
 }
 
 TEST_F(EventMonitorTest, ManualConvertHotkey) {
@@ -203,7 +204,7 @@ TEST_F(EventMonitorTest, CommandZUndoesOnlyRightAfterAConversion) {
     type("su3cl3  ");
     press(KeyCode::z, Flag::command);
     EXPECT_EQ(field(), "su3cl3 ");
-    EXPECT_TRUE(notes->received().back().userData == app::kSelfEventMarker);
+    EXPECT_TRUE(notes->received().back().userData == sim::kOwnEventMarker);
 
     // Nothing to undo: the application gets ⌘Z.
     press(KeyCode::z, Flag::command);
@@ -283,7 +284,7 @@ TEST_F(EventMonitorTest, FlagsChangedAndMarkedEventsPassUntouched) {
     const std::int64_t seen = monitor->keysSeen();
     desktop.eventTaps().inject(sim::SimEvent::ofType(platform::EventType::flagsChanged, Flag::shift));
     sim::SimEvent marked = sim::SimEvent::key(KeyCode::a, true, 0, u"q");
-    marked.setUserData(app::kSelfEventMarker);
+    marked.setUserData(sim::kOwnEventMarker);
     desktop.eventTaps().inject(marked);
     EXPECT_EQ(monitor->keysSeen(), seen);
     EXPECT_EQ(field(), "q");

@@ -6,10 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/monitor/input_source_switcher.h"
 #include "event_monitor_bed.h"
 #include "platform/text.h"
-#include "sim/sim_input_sources.h"
 #include "sim/sim_running_applications.h"
 
 // Undo on the simulated desktop, scenario by scenario: the field's text right
@@ -18,20 +16,8 @@
 namespace tolva::test {
 namespace {
 
-using sim::SimInputSources;
-
-constexpr const char* kPlainLayout = "com.apple.keylayout.ABC";
-constexpr const char* kZhuyin = "com.apple.inputmethod.TCIM.Zhuyin";
-
-platform::InputSourceDescriptor source(std::string id, std::vector<std::string> languages,
-                                       std::string_view type) {
-    platform::InputSourceDescriptor descriptor;
-    descriptor.category = std::string(platform::kKeyboardInputSourceCategory);
-    descriptor.id = std::move(id);
-    descriptor.languages = std::move(languages);
-    descriptor.type = std::string(type);
-    return descriptor;
-}
+constexpr const char* kPlainLayout = "keyboard-us";
+constexpr const char* kZhuyin = "chewing";
 
 // The monitor wired as the application wires it: the switch to Zhuyin after
 // each conversion (the default setting) with the way back, and activation of
@@ -40,16 +26,10 @@ class UndoBed : public MonitorBed {
 public:
     void SetUp() override {
         MonitorBed::SetUp();
-        sources.addSource(source(kPlainLayout, {"en"}, platform::kKeyboardLayoutType));
-        sources.addSource(source(kZhuyin, {"zh-Hant"}, platform::kKeyboardInputModeType));
-        sources.setCurrentSource(kPlainLayout);
-        platform::MainQueue& queue = desktop.mainQueue();
-        monitor->setInputSourceSwitch([this, &queue](const std::optional<platform::RunningApplication>& restore) {
-            if (auto previous = app::InputSourceSwitcher::switchToChinese(sources, queue, restore)) before = previous;
-        });
-        monitor->setInputSourceReturn([this] { app::InputSourceSwitcher::returnToPlainLayout(sources, before); });
-        monitor->setApplicationActivator([this](const platform::RunningApplication& application) {
-            return running.activate(application, platform::ActivationOptions::ignoringOtherApps);
+        addInputMethods();
+        monitor->setApplicationActivator([this](const platform::FocusedApplication& application) {
+            const platform::RunningApplication target{application.identifier, application.name, application.processId};
+            return running.activate(target, platform::ActivationOptions::ignoringOtherApps);
         });
     }
 
@@ -59,14 +39,10 @@ public:
         desktop.workspace().activate(*application);
         desktop.settle();
     }
-    std::optional<std::string> currentSource() {
-        const auto current = sources.currentKeyboardInputSource();
-        return current ? current->id : std::nullopt;
-    }
+    std::optional<std::string> currentSource() { return desktop.inputMethods().currentIdentifier(); }
+    void setCurrentSource(const char* identifier) { desktop.inputMethods().setCurrent(identifier); }
 
-    SimInputSources sources{desktop};
     sim::SimRunningApplications running{desktop.workspace()};
-    std::optional<platform::InputSourceDescriptor> before;
 };
 
 enum class UndoBy { controlOptionZ, commandZ, menu };
@@ -216,12 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "你好", UndoBy::controlOptionZ, "你好"},
         // The switch to Zhuyin after the conversion does not stand in the way.
-        UndoScenario{"SwitchMadeZhuyinCurrentThroughTheFocusPulse",
-                     [](UndoBed& b) {
-                         b.sources.setFocusedProcess(
-                             SimInputSources::FocusedProcess{std::nullopt, SimInputSources::Answer::timeout});
-                         typeKeys(b, "su3cl3  ");
-                     },
+        UndoScenario{"SwitchMadeZhuyinCurrent",
+                     [](UndoBed& b) { typeKeys(b, "su3cl3  "); },
                      "你好", UndoBy::commandZ, "su3cl3 "},
         // This program's own window in front: the undo goes to the notes.
         UndoScenario{"OwnWindowMenu",
@@ -358,7 +330,7 @@ TEST_F(UndoTest, UndoNeverTypesIntoAnApplicationThatCameToTheFrontUnnoticed) {
         SCOPED_TRACE(modifiers);
         activate(notes);
         notes->field().clear();
-        sources.setCurrentSource(kPlainLayout);
+        setCurrentSource(kPlainLayout);
         typeKeys(*this, "su3cl3  ");
         desktop.workspace().activate(*terminal);  // its notice is still queued
         press(KeyCode::z, modifiers);
@@ -367,7 +339,7 @@ TEST_F(UndoTest, UndoNeverTypesIntoAnApplicationThatCameToTheFrontUnnoticed) {
         EXPECT_FALSE(monitor->canUndo());
     }
     activate(notes);
-    sources.setCurrentSource(kPlainLayout);
+    setCurrentSource(kPlainLayout);
     typeKeys(*this, "su3cl3  ");
     desktop.workspace().activate(*terminal);
     EXPECT_FALSE(monitor->undoNow());

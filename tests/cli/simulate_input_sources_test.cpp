@@ -18,7 +18,7 @@ const std::string kSources =
     "source com.apple.inputmethod.SCIM.ITABC languages=zh-Hans\n"
     "source com.apple.inputmethod.TCIM.Cangjie languages=zh-Hant\n";
 
-TEST(SimulateInputSources, ConversionSwitchesThroughTheFocusedProcess) {
+TEST(SimulateInputSources, ConversionSwitchesToAChineseMethod) {
     const TolvaRun run = simulate(kSources +
                                   "print source\n"
                                   "type \"su3cl3  \"\n"
@@ -32,13 +32,14 @@ TEST(SimulateInputSources, ConversionSwitchesThroughTheFocusedProcess) {
               "source \"com.apple.keylayout.ABC\"\n"
               "field com.example.editor \"你好\"\n"
               "source \"com.apple.inputmethod.TCIM.Cangjie\"\n"
-              "selections [\"focused com.apple.inputmethod.TCIM.Cangjie\"]\n"
-              "switcher [\"request com.apple.inputmethod.TCIM.Cangjie pid=501 -> accepted\","
-              "\"select focused com.apple.inputmethod.TCIM.Cangjie pid=501\"]\n"
+              "selections [\"system com.apple.inputmethod.TCIM.Cangjie\"]\n"
+              "switcher [\"select system com.apple.inputmethod.TCIM.Cangjie\"]\n"
               "monitor keys=8 converts=1 canUndo=true tap=true imeBlocked=true\n");
 }
 
-TEST(SimulateInputSources, RefusalFallsBackToSystemSelectionAndThePulse) {
+// The input method is selected through the desktop's input-method control: the focused process's
+// answer plays no part any more.
+TEST(SimulateInputSources, ZhuyinByNameComesFirstWhateverTheFocusedProcessAnswers) {
     const TolvaRun run = simulate(kSources +
                                   "source com.example.keylayout.Bopomofo\n"
                                   "focused reject 5\n"
@@ -53,12 +54,9 @@ TEST(SimulateInputSources, RefusalFallsBackToSystemSelectionAndThePulse) {
                                   "print switcher\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
-              // The Bopomofo layout names no language: selected system-wide, no request, no pulse.
               "selections [\"system com.example.keylayout.Bopomofo\"]\n"
               "switcher [\"select system com.example.keylayout.Bopomofo\","
-              "\"request com.apple.inputmethod.TCIM.Zhuyin pid=501 -> timed out\","
-              "\"select system com.apple.inputmethod.TCIM.Zhuyin\",\"window create\",\"window front\","
-              "\"activate self\",\"window out\",\"activate com.example.editor pid=501\"]\n");
+              "\"select system com.apple.inputmethod.TCIM.Zhuyin\"]\n");
 }
 
 TEST(SimulateInputSources, FullwidthKeyWhileAnInputMethodIsCurrentReengages) {
@@ -73,7 +71,7 @@ TEST(SimulateInputSources, FullwidthKeyWhileAnInputMethodIsCurrentReengages) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "field com.example.editor \"ab\"\n"
-              "selections [\"focused com.apple.inputmethod.TCIM.Cangjie\"]\n");
+              "selections [\"system com.apple.inputmethod.TCIM.Cangjie\"]\n");
 }
 
 TEST(SimulateInputSources, NoSourcesNoSwitch) {

@@ -24,7 +24,7 @@ public:
         services_ = std::make_unique<platform::ShellServices>(platform::ShellServices{
             desktop, simulated.application, simulated.runningApplications, simulated.loginItems, simulated.alerts,
             simulated.urls, simulated.systemLog, simulated.accessibilityPrompt, simulated.wallClock,
-            simulated.preferences, simulated.inputSources});
+            simulated.preferences, simulated.inputSources, simulated.monitor});
         model_ = app::AppModel::make({mainQueue_, d.accessibility, simulated.loginItems});
         delegate_ = app::AppDelegate::make(*services_, model_);
         delegate_->applicationWillFinishLaunching();

@@ -11,7 +11,7 @@ AppModel::AppModel(Passkey, Services services) : services_(services) {}
 
 void AppModel::refresh(const EventMonitor* monitor) {
     publish(isTrusted_, services_.accessibility.isProcessTrusted(), AppModelProperty::isTrusted);
-    publish(isTapRunning_, monitor != nullptr && monitor->isTapRunning(), AppModelProperty::isTapRunning);
+    publish(isTapRunning_, monitor != nullptr && monitor->isRunning(), AppModelProperty::isTapRunning);
     publish(isLive_, isTrusted_ && isTapRunning_, AppModelProperty::isLive);
     publish(imeBlocked_, monitor != nullptr && monitor->imeBlocked(), AppModelProperty::imeBlocked);
     publish(canUndo_, monitor != nullptr && monitor->canUndo(), AppModelProperty::canUndo);

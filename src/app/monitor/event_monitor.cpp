@@ -4,23 +4,43 @@
 #include <utility>
 #include <vector>
 
-#include "app/model/bundle_identity.h"
 #include "app/diagnostics/diagnostic_log.h"
-#include "app/monitor/latin_account.h"
+#include "app/model/own_application.h"
 #include "app/model/settings_store.h"
-#include "platform/key_codes.h"
+#include "platform/text.h"
+#include "util/latin_account.h"
 
 namespace tolva::app {
 
-EventMonitor::EventMonitor(std::shared_ptr<const Engine> engine, SettingsStore& settings,
-                           platform::DesktopServices desktop)
-    : engine_(std::move(engine)), settings_(settings), desktop_(desktop) {}
+EventMonitor::EventMonitor(std::shared_ptr<Converter> converter, SettingsStore& settings,
+                           platform::MonitorRoles roles)
+    : converter_(std::move(converter)), settings_(settings), roles_(roles) {
+    focusSubscription_ = roles_.focus.observeFocus(
+        [this](const std::optional<platform::FocusedApplication>& application) { focusChanged(application); });
+    focusChanged(roles_.focus.focusedApplication());
+}
 
 EventMonitor::~EventMonitor() { stop(); }
 
-void EventMonitor::noteFrontApp(std::optional<std::string> bundleID) {
-    frontBundleID_ = std::move(bundleID);
-    if (frontBundleID_ == kOwnBundleIdentifier) {
+bool EventMonitor::ensureRunning() {
+    if (!roles_.keys.isRunning() && roles_.readiness.check().canRun()) {
+        keptKeys_.clear();
+        roles_.keys.start(*this);
+    }
+    isRunning_ = roles_.keys.isRunning();
+    if (isRunning_) updateKeptKeys();
+    return isRunning_;
+}
+
+void EventMonitor::stop() {
+    roles_.keys.stop();
+    isRunning_ = false;
+}
+
+void EventMonitor::focusChanged(const std::optional<platform::FocusedApplication>& application) {
+    front_ = application ? std::optional<std::string>(application->identifier) : std::nullopt;
+    roles_.inputMethods.refresh();
+    if (ownWindowInFront()) {
         // Keys typed into this program's windows never reach another
         // application, so its text and caret stay as they were.
         noteOwnWindowInFront();
@@ -36,6 +56,7 @@ void EventMonitor::noteFrontApp(std::optional<std::string> bundleID) {
             ConvertSettings accepting = currentSettings();
             accepting.acceptsInput = true;
             applyUndo(feed(Input::undo(), accepting));
+            updateKeptKeys();
             return;
         }
     }
@@ -46,9 +67,23 @@ void EventMonitor::noteFrontApp(std::optional<std::string> bundleID) {
         return;
     }
     feed(Input::boundary(), currentSettings());
+    updateKeptKeys();
 }
 
-bool EventMonitor::ownWindowInFront() const { return frontBundleID_ == kOwnBundleIdentifier; }
+void EventMonitor::caretMayHaveMoved() {
+    const ConvertSettings settings = currentSettings();
+    // A click in this program's own window moves no caret elsewhere;
+    // one that goes to another window activates that application.
+    if (ownWindowInFront()) {
+        noteOwnWindowInFront();
+        clickedInOwnWindow_ = true;
+        return;
+    }
+    feed(Input::boundary(), settings);
+    updateKeptKeys();
+}
+
+bool EventMonitor::ownWindowInFront() const { return front_ && isOwnApplication(*front_); }
 
 void EventMonitor::noteOwnWindowInFront() {
     if (inOwnWindow_) return;
@@ -57,14 +92,13 @@ void EventMonitor::noteOwnWindowInFront() {
 }
 
 bool EventMonitor::convertedApplicationInFront() const {
-    const auto front = desktop_.workspace.frontmostApplication();
-    if (!undoTarget_ || !front) return !undoTarget_ && !front;
-    return front->processIdentifier == undoTarget_->processIdentifier &&
-           front->bundleIdentifier == undoTarget_->bundleIdentifier;
+    const auto focused = roles_.focus.focusedApplication();
+    if (!undoTarget_ || !focused) return !undoTarget_ && !focused;
+    return focused->processId == undoTarget_->processId && focused->identifier == undoTarget_->identifier;
 }
 
 bool EventMonitor::undoInConvertedApplication() {
-    if (!session_.canUndo() || !undoTarget_ || !activateApplication_ || undoAwaitingSince_) return false;
+    if (!converter_->canUndo() || !undoTarget_ || !activateApplication_ || undoAwaitingSince_) return false;
     if (!activateApplication_(*undoTarget_)) return false;
     undoAwaitingSince_ = now();
     refreshCanUndo();
@@ -74,58 +108,41 @@ bool EventMonitor::undoInConvertedApplication() {
 void EventMonitor::refreshCanUndo() {
     // Offered only where pressing it does something: in this program's own
     // window an undo needs the converted application brought back.
-    canUndo_ = session_.canUndo() && !undoAwaitingSince_ &&
+    canUndo_ = converter_->canUndo() && !undoAwaitingSince_ &&
                (!ownWindowInFront() || (undoTarget_ && activateApplication_));
 }
 
 ConvertSettings EventMonitor::currentSettings() {
-    if (auto front = desktop_.workspace.frontmostApplication(); front && front->bundleIdentifier) {
-        frontBundleID_ = std::move(front->bundleIdentifier);
-    }
+    if (auto focused = roles_.focus.focusedApplication()) front_ = std::move(focused->identifier);
     ConvertSettings settings;
     settings.autoConvert = settings_.autoConvert();
     settings.pauseSeconds = settings_.pauseOnIdle() ? settings_.pauseSeconds() : 0.0;
-    if (isSecureInput()) {
+    if (roles_.secureInput.isSecure()) {
         settings.acceptsInput = false;
-    } else if (!frontBundleID_) {
+    } else if (!front_) {
         settings.acceptsInput = true;
-    } else if (*frontBundleID_ == kOwnBundleIdentifier) {
+    } else if (isOwnApplication(*front_)) {
         settings.acceptsInput = false;
     } else {
-        // Read afresh for every event: the list may have changed since the last one.
-        const std::vector<std::string> excluded = settings_.defaults()
-                                                      .stringArray(SettingsStore::kExcludedBundleIDsKey)
-                                                      .value_or(std::vector<std::string>{});
-        settings.acceptsInput =
-            std::find(excluded.begin(), excluded.end(), *frontBundleID_) == excluded.end();
+        const std::vector<std::string> excluded =
+            settings_.stringArray(SettingsStore::kExcludedBundleIDsKey).value_or(std::vector<std::string>{});
+        settings.acceptsInput = std::find(excluded.begin(), excluded.end(), *front_) == excluded.end();
     }
     return settings;
 }
 
-bool EventMonitor::typingRawKeys(platform::EventFlags flags) const {
-    const platform::InputSourceKind kind = desktop_.inputSource.currentKeyboardSourceKind();
-    if (kind != platform::InputSourceKind::inputMethod) return true;
-    return (flags & platform::ModifierFlags::capsLock) != 0;
+bool EventMonitor::typingRawKeys(platform::Modifiers modifiers) const {
+    if (roles_.inputMethods.currentKind() != platform::InputMethodKind::inputMethod) return true;
+    return modifiers.has(platform::Modifier::capsLock);
 }
 
-bool EventMonitor::isSecureInput() {
-    if (!secureInput_) secureInput_ = loadSecureInput();
-    return secureInput_();
-}
-
-std::function<bool()> EventMonitor::loadSecureInput() {
-    std::function<bool()> probe = desktop_.secureInput.findSecureInputFunction();
-    if (!probe) return [] { return false; };
-    return probe;
-}
-
-void EventMonitor::blockedKeyNotice(std::uint16_t code, double now) {
-    lastKeyNote_ = "ime-block code=" + std::to_string(code) + " — 請切到 ABC 英文鍵盤";
-    namespace KeyCode = platform::KeyCode;
-    const bool logged = code == KeyCode::space || code == KeyCode::keypadEnter || code == KeyCode::returnKey;
+void EventMonitor::blockedKeyNotice(const platform::KeyEvent& event, double now) {
+    lastKeyNote_ = "ime-block code=" + std::to_string(event.nativeCode) + " — 請切到 ABC 英文鍵盤";
+    using platform::KeyId;
+    const bool logged = event.key == KeyId::space || event.key == KeyId::keypadEnter || event.key == KeyId::returnKey;
     if (logged && now - lastImeBlockLogAt_ > 0.4) {
         lastImeBlockLogAt_ = now;
-        log(code == KeyCode::space ? "space" : "return", session_.buffer(), "skip=ime-block");
+        log(event.key == KeyId::space ? "space" : "return", converter_->buffer(), "skip=ime-block");
     }
 }
 
@@ -137,36 +154,43 @@ void EventMonitor::pulse() {
     }
     const ConvertSettings settings = currentSettings();
     if (!(settings.pauseSeconds > 0.0 && settings.acceptsInput)) return;
-    const std::string buf = session_.buffer();
+    const std::string buf = converter_->buffer();
     const bool idle = !buf.empty() && now() - lastTypedAt_ >= settings.pauseSeconds;
     const InputResult result = feed(Input::tick(), settings);
     if (result.replacement) {
         lastPauseSkipBuf_.clear();
         log("pause", buf, "ok -> " + result.replacement->insert);
-        apply(result);
+        apply(result, {"pause", buf});
     } else if (idle && buf != lastPauseSkipBuf_) {
         lastPauseSkipBuf_ = buf;
-        const std::string reason = looksLikeLatinAccount(buf) ? "skip=latin-account" : "skip=engine-reject";
-        lastKeyNote_ = "pause " + reason + " buf=" + buf;
+        const std::string reason = util::looks_like_latin_account(buf) ? "skip=latin-account" : "skip=engine-reject";
+        lastKeyNote_ = "pause " + reason + " buf=" + shown(buf);
         log("pause", buf, reason);
     }
     refreshCanUndo();
+    updateKeptKeys();
 }
 
-void EventMonitor::convertNow() { apply(feed(Input::manualConvert(), currentSettings())); }
+void EventMonitor::convertNow() {
+    const std::string buf = converter_->buffer();
+    apply(feed(Input::manualConvert(), currentSettings()), {"menu", buf});
+    updateKeptKeys();
+}
 
 bool EventMonitor::undoNow() {
     if (undoAwaitingSince_) return false;  // one is on its way already
     const ConvertSettings settings = currentSettings();
     if (ownWindowInFront()) return undoInConvertedApplication();
-    if (session_.canUndo() && !convertedApplicationInFront()) {
+    if (converter_->canUndo() && !convertedApplicationInFront()) {
         // Another application came to the front before its notice: the undo
         // would type there.
         feed(Input::boundary(), settings);
+        updateKeptKeys();
         return false;
     }
     const InputResult result = feed(Input::undo(), settings);
     applyUndo(result);
+    updateKeptKeys();
     return result.replacement.has_value();
 }
 
@@ -176,14 +200,27 @@ InputResult EventMonitor::feed(const Input& input, const ConvertSettings& settin
         refreshCanUndo();
         return {};
     }
-    InputResult result = session_.handle(input, now(), settings, *engine_);
+    InputResult result = converter_->handle(input, now(), settings);
     refreshCanUndo();
     return result;
 }
 
+void EventMonitor::forgetUndo() {
+    // A boundary ends the session's undo record.
+    ConvertSettings settings = currentSettings();
+    settings.acceptsInput = true;
+    converter_->handle(Input::boundary(), now(), settings);
+    refreshCanUndo();
+}
+
 void EventMonitor::log(std::string_view kind, std::string_view buf, std::string_view outcome) const {
-    DiagnosticLog::record(kind, buf, outcome,
-                          frontBundleID_ ? std::optional<std::string_view>(*frontBundleID_) : std::nullopt);
+    DiagnosticLog::record(kind, buf, outcome, front_ ? std::optional<std::string_view>(*front_) : std::nullopt,
+                          settings_.logTypedText() ? DiagnosticLog::TypedText::shown : DiagnosticLog::TypedText::hidden);
+}
+
+std::string EventMonitor::shown(std::string_view typed) const {
+    if (settings_.logTypedText()) return std::string(typed);
+    return "(" + std::to_string(platform::characterCount(typed)) + " chars)";
 }
 
 }  // namespace tolva::app

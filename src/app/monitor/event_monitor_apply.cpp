@@ -1,54 +1,59 @@
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "app/monitor/event_monitor.h"
-#include "app/monitor/self_event_marker.h"
+#include "app/diagnostics/diagnostic_log.h"
 #include "app/model/settings_store.h"
-#include "platform/key_codes.h"
-#include "platform/text.h"
+#include "app/monitor/event_monitor.h"
+#include "app/monitor/fullwidth.h"
+#include "app/monitor/input_source_switcher.h"
 
-// Typing a replacement into the focused application: Delete presses for the
-// characters to remove, then one key press per character of the new text.
+// Typing a replacement into the focused application through the desktop's text output, what
+// follows a conversion, and the keys the monitor may keep.
 namespace tolva::app {
 namespace {
 
-// Keeps `applying` true until the replacement is out, on every way out.
-class ApplyingScope {
-public:
-    explicit ApplyingScope(bool& applying) : applying_(applying) { applying_ = true; }
-    ~ApplyingScope() { applying_ = false; }
-    ApplyingScope(const ApplyingScope&) = delete;
-    ApplyingScope& operator=(const ApplyingScope&) = delete;
-
-private:
-    bool& applying_;
-};
-
-void prepare(platform::Event& event) {
-    event.setFlags(0);
-    event.setUserData(kSelfEventMarker);
-}
+using platform::KeyChord;
+using platform::KeyId;
+using platform::Modifier;
 
 }  // namespace
 
-void EventMonitor::apply(const InputResult& result, bool switchAfterwards) {
+void EventMonitor::apply(const InputResult& result, Trigger trigger, std::optional<platform::KeyEvent> thenKey,
+                         std::size_t extraDeletes, bool switchAfterwards) {
     if (!result.replacement) return;
     const Replacement& replacement = *result.replacement;
-    ++converts_;
-    lastKeyNote_ = "convert del=" + std::to_string(replacement.deleteCount) + " -> " + replacement.insert;
-    ApplyingScope applying(applying_);
-    platform::EventTapService& taps = desktop_.eventTaps;
-    for (std::ptrdiff_t i = 0; i < replacement.deleteCount; ++i) {
-        for (const bool keyDown : {true, false}) {
-            std::unique_ptr<platform::Event> press =
-                taps.createKeyboardEvent(platform::KeyCode::deleteKey, keyDown);
-            if (!press) continue;
-            prepare(*press);
-            post(*press);
-        }
+    // A password prompt may have taken the keyboard since the cached answer: ask again right
+    // before typing anything.
+    if (roles_.secureInput.probeNow()) {
+        forgetUndo();
+        log(trigger.kind, trigger.buffer, "skip=blocked");
+        lastKeyNote_ = trigger.kind + " skip=blocked";
+        return;
     }
-    postText(replacement.insert);
+    ++converts_;
+    // An undo types the user's own keys back: notes show them only with typed-text logging on.
+    const bool revealsTyped = !switchAfterwards;
+    lastKeyNote_ = "convert del=" + std::to_string(replacement.deleteCount) + " -> " +
+                   (revealsTyped ? shown(replacement.insert) : replacement.insert);
+    platform::TextEdit edit;
+    edit.deleteCount = static_cast<std::size_t>(replacement.deleteCount) + extraDeletes;
+    edit.insert = replacement.insert;
+    edit.thenKey = std::move(thenKey);
+    roles_.text.replaceBeforeCaret(edit, [weakSelf = std::weak_ptr<EventMonitor*>(self_),
+                                          trigger = std::move(trigger)](const platform::EditResult& outcome) {
+        const std::shared_ptr<EventMonitor*> self = weakSelf.lock();
+        if (!self || outcome.outcome == platform::EditOutcome::applied) return;
+        // Nothing or only part was typed: an undo would delete text the user typed.
+        EventMonitor& monitor = **self;
+        const std::string detail = outcome.detail.empty() ? "skip=edit-failed" : outcome.detail;
+        monitor.forgetUndo();
+        monitor.log(trigger.kind, trigger.buffer, detail);
+        monitor.lastKeyNote_ = trigger.kind + " " + detail;
+        monitor.updateKeptKeys();
+    });
     // A conversion that can be undone went to the application in front.
-    if (session_.canUndo()) undoTarget_ = desktop_.workspace.frontmostApplication();
+    if (converter_->canUndo()) undoTarget_ = roles_.focus.focusedApplication();
     refreshCanUndo();
     if (switchAfterwards && settings_.switchToChineseIME()) scheduleInputSourceSwitch();
 }
@@ -61,51 +66,51 @@ void EventMonitor::applyUndo(const InputResult& result) {
     // conversion (any key since would have ended the record). It would
     // compose the restored keys, so the plain layout comes back first, and the
     // user goes on typing on it.
-    if (!typingRawKeys(0) && inputSourceReturn_) {
-        inputSourceReturn_();
-        imeBlocked_ = !typingRawKeys(0);
+    if (!typingRawKeys({})) {
+        InputSourceSwitcher::returnToPlainLayout(roles_.inputMethods, methodBeforeSwitch_);
+        imeBlocked_ = !typingRawKeys({});
     }
-    apply(result, false);
-}
-
-void EventMonitor::postText(std::string_view text) {
-    const std::u16string units = platform::utf16FromUtf8(text);
-    platform::EventTapService& taps = desktop_.eventTaps;
-    for (std::u16string_view character : platform::graphemeClusters(units)) {
-        std::unique_ptr<platform::Event> down = taps.createKeyboardEvent(platform::KeyCode::a, true);
-        if (!down) return;
-        down->setUnicodeString(character);
-        prepare(*down);
-        post(*down);
-        if (std::unique_ptr<platform::Event> up = taps.createKeyboardEvent(platform::KeyCode::a, false)) {
-            prepare(*up);
-            post(*up);
-        }
-    }
-}
-
-// Inside a tap callback the event goes in right after this tap and never
-// comes back to it; from the timer or a menu it starts at the head of the
-// stream and is recognised there by its marker.
-void EventMonitor::post(const platform::Event& event) {
-    if (proxy_ != nullptr) {
-        desktop_.eventTaps.postThroughProxy(*proxy_, event);
-    } else {
-        desktop_.eventTaps.postToSystem(event);
-    }
+    apply(result, {"undo", ""}, std::nullopt, 0, false);
 }
 
 void EventMonitor::scheduleInputSourceSwitch() {
-    std::optional<platform::RunningApplication> restore = desktop_.workspace.frontmostApplication();
-    desktop_.mainQueue.async([weakSelf = std::weak_ptr<EventMonitor*>(self_), restore = std::move(restore),
-                              undone = undoneConversions_] {
+    roles_.loop.post([weakSelf = std::weak_ptr<EventMonitor*>(self_), undone = undoneConversions_] {
         const std::shared_ptr<EventMonitor*> self = weakSelf.lock();
         if (!self) return;
         EventMonitor& monitor = **self;
         if (monitor.undoneConversions_ != undone) return;
-        if (monitor.inputSourceSwitch_) monitor.inputSourceSwitch_(restore);
-        monitor.imeBlocked_ = !monitor.typingRawKeys(0);
+        if (auto before = InputSourceSwitcher::switchToChinese(monitor.roles_.inputMethods)) {
+            monitor.methodBeforeSwitch_ = std::move(before);
+        }
+        monitor.imeBlocked_ = !monitor.typingRawKeys({});
     });
+}
+
+// A fold made while an input method is current re-engages the Chinese input method, at most once
+// per 0.8 s.
+void EventMonitor::afterFullwidthFold(platform::Modifiers modifiers) {
+    if (typingRawKeys(modifiers)) return;
+    if (claimFullwidthReengage(lastFullwidthReengageAt_, now())) scheduleInputSourceSwitch();
+}
+
+void EventMonitor::updateKeptKeys() {
+    std::vector<KeyChord> keys = {
+        {KeyId::other, 'c', Modifier::control | Modifier::alt},
+        {KeyId::other, 'z', Modifier::control | Modifier::alt},
+    };
+    const std::string buf = converter_->buffer();
+    if (!buf.empty() && buf.back() == ' ') {
+        keys.push_back({KeyId::space, 0, {}});
+        keys.push_back({KeyId::space, 0, Modifier::shift});
+    }
+    if (!buf.empty()) {
+        keys.push_back({KeyId::returnKey, 0, {}});
+        keys.push_back({KeyId::keypadEnter, 0, {}});
+    }
+    if (canUndo_) keys.push_back({KeyId::other, 'z', roles_.keys.editingModifier()});
+    if (keys == keptKeys_) return;
+    keptKeys_ = keys;
+    roles_.keys.keepOnly(keptKeys_);
 }
 
 }  // namespace tolva::app

@@ -1,84 +1,56 @@
 #include <string>
 
-#include "app/diagnostics/diagnostic_log.h"
 #include "app/monitor/event_monitor.h"
-#include "app/monitor/key_codes.h"
-#include "app/monitor/self_event_marker.h"
-#include "platform/key_codes.h"
+#include "app/monitor/fullwidth.h"
+#include "app/monitor/key_classes.h"
 #include "platform/text.h"
 
-// The head tap: how each event becomes session input and whether it passes.
+// How each key press becomes session input and whether it reaches the application.
 namespace tolva::app {
 namespace {
 
-using platform::EventType;
-namespace KeyCode = platform::KeyCode;
-namespace ModifierFlags = platform::ModifierFlags;
+using platform::KeyId;
+using platform::Modifier;
 
 const char* text(bool value) { return value ? "true" : "false"; }
 
-// Clears the running callback's proxy on every way out.
-class ProxyScope {
-public:
-    ProxyScope(platform::TapProxy*& slot, platform::TapProxy& proxy) : slot_(slot) { slot_ = &proxy; }
-    ~ProxyScope() { slot_ = nullptr; }
-    ProxyScope(const ProxyScope&) = delete;
-    ProxyScope& operator=(const ProxyScope&) = delete;
-
-private:
-    platform::TapProxy*& slot_;
-};
-
 }  // namespace
 
-EventMonitor::Disposition EventMonitor::handle(EventType type, platform::Event& event,
-                                               platform::TapProxy& proxy) {
-    ProxyScope scope(proxy_, proxy);
-    if (type == EventType::tapDisabledByTimeout || type == EventType::tapDisabledByUserInput) {
-        if (port_) port_->setEnabled(true);
-        return Disposition::drop;
-    }
-    if (applying_ || event.userData() == kSelfEventMarker) return Disposition::pass;
-    switch (type) {
-        case EventType::leftMouseDown:
-        case EventType::rightMouseDown:
-        case EventType::otherMouseDown: {
-            const ConvertSettings settings = currentSettings();
-            // A click in this program's own window moves no caret elsewhere;
-            // one that goes to another window activates that application.
-            if (ownWindowInFront()) {
-                noteOwnWindowInFront();
-                clickedInOwnWindow_ = true;
-                return Disposition::pass;
-            }
-            feed(Input::boundary(), settings);
-            return Disposition::pass;
-        }
-        case EventType::keyDown:
-            return handleKey(event);
-        default:
-            return Disposition::pass;
-    }
+EventMonitor::KeyVerdict EventMonitor::keyPressed(const platform::KeyEvent& event) {
+    if (event.own) return KeyVerdict::pass;
+    const KeyVerdict verdict = handleKey(event);
+    updateKeptKeys();
+    return verdict;
 }
 
-EventMonitor::Disposition EventMonitor::handleKey(platform::Event& event) {
-    const std::uint16_t code = event.keyCode();
-    const platform::EventFlags flags = event.flags();
-    const bool shift = (flags & ModifierFlags::shift) != 0;
-    const bool control = (flags & ModifierFlags::control) != 0;
-    const bool option = (flags & ModifierFlags::option) != 0;
-    const bool command = (flags & ModifierFlags::command) != 0;
+EventMonitor::KeyVerdict EventMonitor::handleKey(const platform::KeyEvent& event) {
+    const platform::Modifiers modifiers = event.modifiers;
+    const bool shift = modifiers.has(Modifier::shift);
+    const bool control = modifiers.has(Modifier::control);
+    const bool alt = modifiers.has(Modifier::alt);
+    const bool super = modifiers.has(Modifier::super);
+    // The desktop's editing shortcuts (undo) use Control on Linux desktops and Command (super) on
+    // macOS-like ones; Control+Alt is the monitor's own chord on both.
+    const Modifier editing = roles_.keys.editingModifier();
 
     ++keysSeen_;
-    if (!control && !command && collapseFullwidthAlphanumerics(event)) afterHeadTapFullwidthRewrite(flags);
+    std::string typed = event.text;
+    bool folded = false;
+    if (!control && !super) {
+        if (auto halfWidth = collapsedFullwidthAlphanumerics(typed)) {
+            typed = std::move(*halfWidth);
+            folded = true;
+            afterFullwidthFold(modifiers);
+        }
+    }
     const ConvertSettings current = currentSettings();
-    const bool raw = typingRawKeys(flags);
+    const bool raw = typingRawKeys(modifiers);
     imeBlocked_ = !raw;
     ConvertSettings settings = current;
     if (raw) {
-        lastKeyNote_ = "raw code=" + std::to_string(code) + " auto=" + text(current.autoConvert);
+        lastKeyNote_ = "raw code=" + std::to_string(event.nativeCode) + " auto=" + text(current.autoConvert);
     } else {
-        blockedKeyNotice(code, now());
+        blockedKeyNotice(event, now());
         settings.acceptsInput = false;
     }
     const bool accepts = settings.acceptsInput;
@@ -87,83 +59,90 @@ EventMonitor::Disposition EventMonitor::handleKey(platform::Event& event) {
     // when the switch after the conversion made it current.
     const bool undoAccepted = current.acceptsInput;
 
-    if (control && option) {
-        if (command) return boundaryAndPass(settings);
-        if (code == KeyCode::z) {
+    if (control && alt) {
+        if (super) return boundaryAndPass(settings);
+        if (event.latin == 'z') {
             if (ownWindowInFront()) {
                 undoInConvertedApplication();
-                return Disposition::drop;
+                return KeyVerdict::keep;
             }
-            return undoAccepted ? undoAndSwallow(settings) : Disposition::drop;
+            return undoAccepted ? undoAndKeep(settings) : KeyVerdict::keep;
         }
-        if (code == KeyCode::c) {
+        if (event.latin == 'c') {
             if (accepts) {
                 logConvertAttempt("hotkey", settings);
             } else {
-                log("hotkey", session_.buffer(), "skip=blocked");
+                log("hotkey", converter_->buffer(), "skip=blocked");
             }
-            return Disposition::drop;
+            return KeyVerdict::keep;
         }
         return boundaryAndPass(settings);
     }
-    if (command) {
-        if (code == KeyCode::z && !shift && !control && !option && session_.canUndo() && undoAccepted &&
+    if (modifiers.has(editing)) {
+        const bool onlyEditing = !shift && !alt && (editing == Modifier::control ? !super : !control);
+        if (event.latin == 'z' && onlyEditing && converter_->canUndo() && undoAccepted &&
             convertedApplicationInFront())
-            return undoAndSwallow(settings);
+            return undoAndKeep(settings);
         return boundaryAndPass(settings);
     }
-    if (control) return boundaryAndPass(settings);
+    if (control || super) return boundaryAndPass(settings);
 
-    if ((code == KeyCode::returnKey || code == KeyCode::keypadEnter) && !shift && !option) {
+    if ((event.key == KeyId::returnKey || event.key == KeyId::keypadEnter) && !shift && !alt) {
         return returnStep(event, settings, raw);
     }
-    if (code == KeyCode::deleteKey) {
+    if (event.key == KeyId::backspace) {
         lastTypedAt_ = now();
         feed(Input::backspace(), settings);
-        return Disposition::pass;
+        return KeyVerdict::pass;
     }
-    if (code == KeyCode::space) return spaceStep(settings, current.autoConvert, raw);
-    if (Key::isBoundary(code)) return boundaryAndPass(settings);
-    return textStep(event, shift, settings);
+    if (event.key == KeyId::space) return spaceStep(event, settings, current.autoConvert, raw);
+    if (isBoundaryKey(event.key)) return boundaryAndPass(settings);
+    return textStep(event, std::move(typed), folded, settings);
 }
 
-EventMonitor::Disposition EventMonitor::boundaryAndPass(const ConvertSettings& settings) {
+EventMonitor::KeyVerdict EventMonitor::boundaryAndPass(const ConvertSettings& settings) {
     feed(Input::boundary(), settings);
-    return Disposition::pass;
+    return KeyVerdict::pass;
 }
 
-EventMonitor::Disposition EventMonitor::undoAndSwallow(const ConvertSettings& settings) {
-    if (undoAwaitingSince_) return Disposition::drop;  // one is on its way already
-    if (session_.canUndo() && !convertedApplicationInFront()) {
+EventMonitor::KeyVerdict EventMonitor::undoAndKeep(const ConvertSettings& settings) {
+    if (undoAwaitingSince_) return KeyVerdict::keep;  // one is on its way already
+    if (converter_->canUndo() && !convertedApplicationInFront()) {
         // Another application came to the front before its notice: the undo
         // would type there.
         feed(Input::boundary(), settings);
-        return Disposition::drop;
+        return KeyVerdict::keep;
     }
     ConvertSettings accepting = settings;
     accepting.acceptsInput = true;
     applyUndo(feed(Input::undo(), accepting));
-    return Disposition::drop;
+    return KeyVerdict::keep;
 }
 
-EventMonitor::Disposition EventMonitor::textStep(platform::Event& event, bool shift,
-                                                 const ConvertSettings& settings) {
-    std::string typed = platform::utf8FromUtf16(unicodeString(event));
-    if (typed.empty() && !shift) {
-        if (const auto character = Key::ascii(event.keyCode())) typed.assign(1, *character);
+EventMonitor::KeyVerdict EventMonitor::textStep(const platform::KeyEvent& event, std::string typed, bool folded,
+                                                const ConvertSettings& settings) {
+    if (typed.empty() && !event.modifiers.has(Modifier::shift) && typesItsLatinCharacter(event.latin)) {
+        typed.assign(1, event.latin);
     }
-    if (typed.empty()) return Disposition::pass;
+    if (typed.empty()) return KeyVerdict::pass;
     lastTypedAt_ = now();
     lastPauseSkipBuf_.clear();
-    lastKeyNote_ = "text=" + typed + " buf=" + std::to_string(platform::characterCount(session_.buffer()));
-    const InputResult result = feed(Input::text(std::move(typed)), settings);
-    apply(result);
-    return result.swallow ? Disposition::drop : Disposition::pass;
+    const std::string buf = converter_->buffer();
+    lastKeyNote_ = "text=" + shown(typed) + " buf=" + std::to_string(platform::characterCount(buf));
+    const InputResult result = feed(Input::text(typed), settings);
+    apply(result, {"text", buf});
+    if (result.swallow) return KeyVerdict::keep;
+    if (folded && event.keepable) {
+        // The application gets the half-width text in place of the key's own.
+        roles_.text.replaceBeforeCaret({0, typed, std::nullopt}, nullptr);
+        return KeyVerdict::keep;
+    }
+    return KeyVerdict::pass;
 }
 
-EventMonitor::Disposition EventMonitor::spaceStep(const ConvertSettings& settings, bool autoConvert,
-                                                  bool raw) {
-    const std::string buf = session_.buffer();
+EventMonitor::KeyVerdict EventMonitor::spaceStep(const platform::KeyEvent& event, const ConvertSettings& settings,
+                                                 bool autoConvert, bool raw) {
+    const std::string buf = converter_->buffer();
     const bool endsWithSpace = !buf.empty() && buf.back() == ' ';
     lastTypedAt_ = now();
     const InputResult result = feed(Input::space(), settings);
@@ -183,15 +162,17 @@ EventMonitor::Disposition EventMonitor::spaceStep(const ConvertSettings& setting
         outcome = "skip=engine-reject";
     }
     if (outcome != "skip=ime-block") log("space", buf, outcome);
-    lastKeyNote_ = "space " + outcome + " swallow=" + text(result.swallow) + " buf=" + buf +
-                   " front=" + frontBundleID_.value_or("?");
-    apply(result);
-    return result.swallow ? Disposition::drop : Disposition::pass;
+    lastKeyNote_ = "space " + outcome + " swallow=" + text(result.swallow) + " buf=" + shown(buf) +
+                   " front=" + front_.value_or("?");
+    // A space the key source could not keep has reached the application: it goes with the run.
+    const std::size_t extra = result.swallow && !event.keepable ? 1 : 0;
+    apply(result, {"space", buf}, std::nullopt, extra);
+    return result.swallow ? KeyVerdict::keep : KeyVerdict::pass;
 }
 
-EventMonitor::Disposition EventMonitor::returnStep(const platform::Event& event,
-                                                   const ConvertSettings& settings, bool raw) {
-    const std::string buf = session_.buffer();
+EventMonitor::KeyVerdict EventMonitor::returnStep(const platform::KeyEvent& event, const ConvertSettings& settings,
+                                                  bool raw) {
+    const std::string buf = converter_->buffer();
     InputResult result = feed(Input::manualConvert(), settings);
 
     std::string outcome;
@@ -205,25 +186,24 @@ EventMonitor::Disposition EventMonitor::returnStep(const platform::Event& event,
         outcome = "skip=engine-reject";
     }
     if (outcome != "skip=ime-block") log("return", buf, outcome);
-    lastKeyNote_ = "return " + outcome + " buf=" + buf;
+    lastKeyNote_ = "return " + outcome + " buf=" + shown(buf);
     // The Return passes in every case; the boundary also ends the undo
     // record, so no undo reaches across the line break (in a chat the
     // message has gone).
     feed(Input::boundary(), settings);
 
-    if (!result.replacement) return Disposition::pass;
-    // The Return must reach the application after the replacement: it is
-    // swallowed here and a marked copy is posted behind the edit.
-    std::unique_ptr<platform::Event> copy = desktop_.eventTaps.copyEvent(event);
-    if (!copy) return Disposition::pass;
-    apply(result);
-    copy->setUserData(kSelfEventMarker);
-    post(*copy);
-    return Disposition::drop;
+    if (!result.replacement) return KeyVerdict::pass;
+    // The Return must reach the application after the replacement: it is kept here and pressed
+    // again behind the edit. One the source could not keep went through already: it is deleted
+    // with the run first.
+    platform::KeyEvent again = event;
+    again.own = true;
+    apply(result, {"return", buf}, again, event.keepable ? 0 : 1);
+    return KeyVerdict::keep;
 }
 
 void EventMonitor::logConvertAttempt(std::string_view kind, const ConvertSettings& settings) {
-    const std::string buf = session_.buffer();
+    const std::string buf = converter_->buffer();
     const InputResult result = feed(Input::manualConvert(), settings);
     std::string outcome;
     if (result.replacement) {
@@ -233,14 +213,8 @@ void EventMonitor::logConvertAttempt(std::string_view kind, const ConvertSetting
     }
     log(kind, buf, outcome);
     lastKeyNote_ = std::string(kind) + " " + outcome;
-    apply(result);
+    apply(result, {std::string(kind), buf});
     refreshCanUndo();
-}
-
-std::u16string EventMonitor::unicodeString(const platform::Event& event) const {
-    char16_t units[platform::kKeyTextCapacity];
-    const std::size_t count = event.unicodeString(units);
-    return std::u16string(units, count);
 }
 
 }  // namespace tolva::app

@@ -1,5 +1,7 @@
 #include "app/monitor/fullwidth.h"
 
+#include "platform/text.h"
+
 namespace tolva::app {
 
 namespace {
@@ -25,6 +27,14 @@ std::optional<std::u16string> collapsedFullwidthAlphanumerics(std::u16string_vie
         (*collapsed)[i] = halfwidthAlphanumeric(text[i]);
     }
     return collapsed;
+}
+
+std::optional<std::string> collapsedFullwidthAlphanumerics(std::string_view utf8) {
+    // Every full-width letter and digit starts with the byte 0xEF in UTF-8.
+    if (utf8.find('\xEF') == std::string_view::npos) return std::nullopt;
+    const auto collapsed = collapsedFullwidthAlphanumerics(platform::utf16FromUtf8(utf8));
+    if (!collapsed) return std::nullopt;
+    return platform::utf8FromUtf16(*collapsed);
 }
 
 bool claimFullwidthReengage(double& lastReengageAt, double now) {

@@ -15,6 +15,8 @@ char16_t halfwidthAlphanumeric(char16_t unit);
 // Works on UTF-16 units: all mapped characters lie in the Basic Multilingual Plane, so surrogate
 // pairs (and stray surrogates) pass through untouched.
 std::optional<std::u16string> collapsedFullwidthAlphanumerics(std::u16string_view text);
+// The same for UTF-8 text.
+std::optional<std::string> collapsedFullwidthAlphanumerics(std::string_view utf8);
 
 // Re-engaging the input source after a full-width rewrite happens at most once per this interval,
 // shared by every place that rewrites.

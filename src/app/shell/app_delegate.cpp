@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/model/bundle_identity.h"
+#include "app/model/own_application.h"
 #include "app/monitor/event_monitor.h"
-#include "app/monitor/input_source_switcher.h"
+#include "app/monitor/converter.h"
 #include "app/diagnostics/status_file.h"
 
 namespace tolva::app {
@@ -31,13 +31,13 @@ std::variant<std::shared_ptr<const Engine>, Engine::Error> AppDelegate::loadEmbe
 
 bool AppDelegate::isTrusted() const { return services_.desktop.accessibility.isProcessTrusted(); }
 
-bool AppDelegate::isLive() const { return isTrusted() && monitor_ && monitor_->isTapRunning(); }
+bool AppDelegate::isLive() const { return isTrusted() && monitor_ && monitor_->isRunning(); }
 
 // Start-up
 
 void AppDelegate::applicationWillFinishLaunching() {
     model_->setApp(weak_from_this());
-    auto others = services_.runningApplications.runningApplications(kOwnBundleIdentifier);
+    auto others = services_.runningApplications.runningApplications(kOwnApplicationIdentifier);
     const auto ownPid = services_.application.processIdentifier();
     std::erase_if(others, [ownPid](const platform::RunningApplication& other) {
         return other.processIdentifier == ownPid;
@@ -65,21 +65,15 @@ void AppDelegate::applicationDidFinishLaunching() {
     bootstrapLoginItemIfNeeded();
     startMonitor(std::get<std::shared_ptr<const Engine>>(std::move(loaded)));
     services_.application.setActivationPolicy(platform::ActivationPolicy::regular);
-    applyBadge(isTrusted() && monitor_->isTapRunning(), false);
+    applyBadge(isTrusted() && monitor_ && monitor_->isRunning(), false);
 
     std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
-    activationObservation_ = services_.desktop.workspace.observeActivations(
-        [weakSelf](const std::optional<platform::RunningApplication>& application) {
-            auto self = weakSelf.lock();
-            if (!self || !self->monitor_) return;
-            self->monitor_->noteFrontApp(application ? application->bundleIdentifier : std::nullopt);
-        });
     pulseTimer_ = std::make_unique<RepeatingTimer>(services_.desktop.mainQueue, kPulseSeconds, [weakSelf] {
         if (auto self = weakSelf.lock()) self->pulseUI();
     });
 
     const bool trusted = isTrusted();
-    const bool tapUp = monitor_->ensureRunning();
+    const bool tapUp = monitor_ && monitor_->ensureRunning();
     const bool live = trusted && tapUp;
     writeStatus(trusted, tapUp, live);
     model_->refresh(monitor_.get());
@@ -104,26 +98,14 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::startMonitor(std::shared_ptr<const Engine> engine) {
-    monitor_ = std::make_unique<EventMonitor>(std::move(engine), settings_, services_.desktop);
-    if (platform::InputSourceService* inputSources = services_.inputSources) {
-        platform::MainQueue& mainQueue = services_.desktop.mainQueue;
-        // The source current before the last switch, for the way back after an undo.
-        auto before = std::make_shared<std::optional<platform::InputSourceDescriptor>>();
-        monitor_->setInputSourceSwitch(
-            [inputSources, &mainQueue, before](const std::optional<platform::RunningApplication>& restore) {
-                if (auto previous = InputSourceSwitcher::switchToChinese(*inputSources, mainQueue, restore)) {
-                    *before = std::move(previous);
-                }
-            });
-        monitor_->setInputSourceReturn(
-            [inputSources, before] { InputSourceSwitcher::returnToPlainLayout(*inputSources, *before); });
-    }
+    if (services_.monitor == nullptr) return;
+    // The monitor follows the focused application and switches input methods through its roles.
+    monitor_ = std::make_unique<EventMonitor>(engineConverter(std::move(engine)), settings_, *services_.monitor);
     platform::RunningApplications& running = services_.runningApplications;
-    monitor_->setApplicationActivator([&running](const platform::RunningApplication& application) {
-        return running.activate(application, platform::ActivationOptions::ignoringOtherApps);
+    monitor_->setApplicationActivator([&running](const platform::FocusedApplication& application) {
+        const platform::RunningApplication target{application.identifier, application.name, application.processId};
+        return running.activate(target, platform::ActivationOptions::ignoringOtherApps);
     });
-    const auto front = services_.desktop.workspace.frontmostApplication();
-    monitor_->noteFrontApp(front ? front->bundleIdentifier : std::nullopt);
     monitor_->ensureRunning();
 }
 

@@ -142,7 +142,6 @@ private:
     SettingsStore settings_;
     std::unique_ptr<EventMonitor> monitor_;
     std::unique_ptr<RepeatingTimer> pulseTimer_;
-    std::unique_ptr<platform::Observation> activationObservation_;
     bool isDuplicateInstance_ = false;
     std::unique_ptr<ExclusionEditor> exclusions_;
     std::optional<SettingsWindow> settingsWindow_;

@@ -141,7 +141,7 @@ Menu AppDelegate::buildMenu() {
     state.switchToChineseIME = settings_.switchToChineseIME();
     state.trusted = isTrusted();
     state.hasMonitor = monitor_ != nullptr;
-    state.tapRunning = monitor_ && monitor_->isTapRunning();
+    state.tapRunning = monitor_ && monitor_->isRunning();
     state.canUndo = monitor_ && monitor_->canUndo();
     state.frontmostApplication = services_.desktop.workspace.frontmostApplication();
     state.loginItemStatus = services_.loginItems.status();

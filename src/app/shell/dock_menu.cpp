@@ -1,6 +1,6 @@
 #include "app/shell/dock_menu.h"
 
-#include "app/model/bundle_identity.h"
+#include "app/model/own_application.h"
 #include "app/model/settings_store.h"
 
 namespace tolva::app {
@@ -33,7 +33,7 @@ std::string excludeTitle(const std::optional<platform::RunningApplication>& fron
 }
 
 bool canExclude(const std::optional<platform::RunningApplication>& front) {
-    return front && front->bundleIdentifier && *front->bundleIdentifier != kOwnBundleIdentifier;
+    return front && front->bundleIdentifier && !isOwnApplication(*front->bundleIdentifier);
 }
 
 void appendText(const Menu& menu, const std::string& indent, std::string& text) {

@@ -56,7 +56,7 @@ struct DockMenuState {
     bool switchToChineseIME = true;
     bool trusted = false;
     bool hasMonitor = false;
-    bool tapRunning = false;  // the monitor's isTapRunning; false without a monitor
+    bool tapRunning = false;  // the monitor's isRunning; false without a monitor
     bool canUndo = false;     // the monitor's canUndo; false without a monitor
     std::optional<platform::RunningApplication> frontmostApplication;
     platform::LoginItemStatus loginItemStatus = platform::LoginItemStatus::notRegistered;

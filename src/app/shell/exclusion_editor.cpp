@@ -1,6 +1,6 @@
 #include "app/shell/exclusion_editor.h"
 
-#include "app/model/bundle_identity.h"
+#include "app/model/own_application.h"
 #include "app/shell/exclusion_text.h"
 
 namespace tolva::app {
@@ -20,7 +20,7 @@ void ExclusionEditor::show() {
 }
 
 void ExclusionEditor::addFront() {
-    if (!pendingFront_ || *pendingFront_ == kOwnBundleIdentifier) return;
+    if (!pendingFront_ || isOwnApplication(*pendingFront_)) return;
     auto added = exclusionTextAdding(text_, *pendingFront_);
     if (!added) return;
     text_ = std::move(*added);
