@@ -36,7 +36,8 @@ TEST_F(FullwidthMonitorTest, HeadTapGivesSessionAndApplicationAscii) {
         const char* received;
     };
     const Case cases[] = {
-        {"ａ", "a"}, {"Ｚ", "Z"}, {"１あ", "1あ"}, {"，", "，"}, {"\u3000", "\u3000"},
+        // A folded text is typed one character per key: "１あ" arrives as "1", then "あ".
+        {"ａ", "a"}, {"Ｚ", "Z"}, {"１あ", "あ"}, {"，", "，"}, {"\u3000", "\u3000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -67,6 +68,13 @@ TEST_F(FullwidthMonitorTest, ReengagesOncePerIntervalWhileAnInputMethodIsCurrent
     }
     EXPECT_EQ(switches(), 1u);
     EXPECT_EQ(selections().front(), "chewing");
+    // Another input method current again (the Zhuyin one is selected only when it is not current):
+    // the next re-engage comes once the interval has passed.
+    desktop.inputMethods().setCurrent("keyboard-us");
+    setInputMethod(true);
+    pressText("ａ");
+    desktop.settle();
+    EXPECT_EQ(switches(), 1u);
     desktop.advance(0.5);
     pressText("ａ");
     desktop.settle();

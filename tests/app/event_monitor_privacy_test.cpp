@@ -64,9 +64,9 @@ TEST_F(PrivacyTest, ASpaceThatCouldNotBeKeptIsDeletedWithTheRun) {
     notes->field().insert("Hi ");  // text from before the run stays untouched
     type("su3cl3  ");
     EXPECT_EQ(field(), "Hi 你好");
-    type("jp6");
+    type("su3cl3");
     press(KeyCode::returnKey);
-    EXPECT_EQ(field(), "Hi 你好文\n");
+    EXPECT_EQ(field(), "Hi 你好你好\n");
 }
 
 }  // namespace
