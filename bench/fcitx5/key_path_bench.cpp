@@ -14,12 +14,13 @@
 #include <string>
 
 #include "app/model/settings_store.h"
+#include "app/monitor/converter.h"
+#include "app/monitor/event_monitor.h"
 #include "facade/engine.h"
 #include "fcitx5/field_text_output.h"
 #include "fcitx5/focused_field.h"
 #include "fcitx5/framework_readiness.h"
 #include "fcitx5/input_context_keys.h"
-#include "fcitx5/interim_monitor.h"
 #include "fcitx5/password_field_probe.h"
 #include "linux/system_clocks.h"
 #include "sim/memory_preferences_store.h"
@@ -100,8 +101,8 @@ struct ModuleBed {
     fcitx5::FrameworkReadiness readiness;
     sim::MemoryPreferencesStore preferences;
     app::SettingsStore settings{preferences};
-    fcitx5::InterimMonitor monitor{engine(), settings,
-                                   {loop, clock, keys, text, field, inputMethods, secureInput, readiness}};
+    app::EventMonitor monitor{app::engineConverter(engine()), settings,
+                              {loop, clock, keys, text, field, inputMethods, secureInput, readiness}};
 };
 
 // A letter and an arrow key (a boundary, so that the run does not grow): two keys per iteration.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -14,13 +15,12 @@
 #include <string_view>
 
 #include "app/diagnostics/diagnostic_log.h"
-#include "app/monitor/event_monitor.h"
-#include "app/model/settings_store.h"
 #include "app/diagnostics/status_file.h"
+#include "app/model/settings_store.h"
+#include "app/monitor/converter.h"
+#include "app/monitor/event_monitor.h"
 #include "cli/command_registry.h"
 #include "cli/engine_loading.h"
-#include "cli/roles_desktop_services.h"
-#include "cli/roles_event_taps.h"
 #include "linux/json_preferences_store.h"
 #include "linux/poll_main_loop.h"
 #include "linux/private_files.h"
@@ -44,8 +44,8 @@ numbers are left alone.
 
 It reads the settings file ($XDG_CONFIG_HOME/tolva/settings.json, see
 `tolva settings --help`) on every key, appends one line per decision to the
-event log /tmp/tolva-events.log, and rewrites /tmp/tolva-status.txt four times
-a second. On its first run it registers itself to start at login
+event log tolva-events.log and keeps tolva-status.txt up to date, both in
+$TMPDIR (when it is an absolute path) or else /tmp. On its first run it registers itself to start at login
 (~/.config/autostart/tolva.desktop, running `tolva run`); delete that file to
 stop that. The applications listed in tolva.excludedBundleIDs are identified by
 the class part of their WM_CLASS (for example "XTerm"; see `xprop WM_CLASS`).
@@ -76,6 +76,13 @@ bool installStopSignals() {
     sigaction(SIGTERM, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
     return true;
+}
+
+// The folder of the event log and the status file: the session's temporary folder (TMPDIR), else /tmp.
+std::string logFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    if (folder && folder[0] == '/') return folder;
+    return std::string(app::DiagnosticLog::kDefaultFolder);
 }
 
 class StderrSystemLog final : public platform::SystemLog {
@@ -136,7 +143,9 @@ int run(CommandArgs args) {
     }
     linux_host::JsonPreferencesStore preferences(*settingsPath);
     app::SettingsStore settings(preferences);
-    app::DiagnosticLog::configure({std::make_shared<linux_host::PosixPrivateFiles>(), "/tmp", {}});
+    app::DiagnosticLog::configure({std::make_shared<linux_host::PosixPrivateFiles>(), logFolder(), {}});
+    // Told once when the event log or the status file is refused (another user's file, a link).
+    app::DiagnosticLog::tellRefusal([](const std::string& message) { std::cerr << "tolva: " << message << '\n'; });
 
     const auto autostartFolder = linux_host::XdgAutostart::defaultFolder();
     const auto executable = linux_host::XdgAutostart::ownExecutable();
@@ -146,25 +155,10 @@ int run(CommandArgs args) {
     }
 
     platform::MonitorRoles roles = desktop->roles();
-    RolesEventTaps taps(loop, roles.keys, roles.text, roles.secureInput);
-    ReadinessTrust trust(roles.readiness);
-    ProbeSecureInput secureInput(roles.secureInput);
-    InputMethodSourceProbe inputSource(roles.inputMethods);
-    FocusWorkspace workspace(roles.focus);
-    LoopMainQueue mainQueue(loop);
-    app::EventMonitor monitor(engine, settings,
-                              {taps, trust, secureInput, inputSource, workspace, clock, mainQueue});
-    monitor.setInputSourceSwitch([&methods = roles.inputMethods](const auto&) {
-        if (auto chinese = chineseInputMethod(methods.enabledMethods())) methods.select(*chinese);
-    });
-    auto activation = workspace.observeActivations([&monitor](const auto& application) {
-        monitor.noteFrontApp(application ? application->bundleIdentifier : std::nullopt);
-    });
-    const auto front = workspace.frontmostApplication();
-    monitor.noteFrontApp(front ? front->bundleIdentifier : std::nullopt);
+    app::EventMonitor monitor(app::engineConverter(engine), settings, roles);
 
     auto writeStatus = [&](bool tapUp) {
-        const bool trusted = trust.isProcessTrusted();
+        const bool trusted = roles.readiness.check().canRun();
         app::writeStatusFile(app::currentStatusSnapshot(
             trusted, tapUp, trusted && tapUp,
             app::MonitorStatus{monitor.keysSeen(), monitor.converts(), monitor.lastKeyNote()}));
@@ -174,7 +168,7 @@ int run(CommandArgs args) {
         // Edits of the settings file by another process are seen from this pulse on.
         settings.reload();
         monitor.pulse();
-        writeStatus(monitor.isTapRunning());
+        writeStatus(monitor.isRunning());
     });
 
     if (!installStopSignals()) {

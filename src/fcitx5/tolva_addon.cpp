@@ -14,6 +14,8 @@
 
 #include "app/diagnostics/diagnostic_log.h"
 #include "app/model/settings_store.h"
+#include "app/monitor/converter.h"
+#include "app/monitor/event_monitor.h"
 #include "facade/engine.h"
 #include "fcitx5/fcitx5_input_methods.h"
 #include "fcitx5/fcitx5_main_loop.h"
@@ -22,7 +24,6 @@
 #include "fcitx5/framework_readiness.h"
 #include "fcitx5/handled_field_publisher.h"
 #include "fcitx5/input_context_keys.h"
-#include "fcitx5/interim_monitor.h"
 #include "fcitx5/output_mechanism.h"
 #include "fcitx5/password_field_probe.h"
 #include "linux/handled_field_file.h"
@@ -82,7 +83,7 @@ struct TolvaAddon::State {
     HandledFieldPublisher publisher;
     std::unique_ptr<linux_host::JsonPreferencesStore> preferences;
     std::unique_ptr<app::SettingsStore> settings;
-    std::unique_ptr<InterimMonitor> monitor;
+    std::unique_ptr<app::EventMonitor> monitor;
     std::unique_ptr<platform::Timer> pulse;
     std::vector<std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>>> watchers;
 };
@@ -104,8 +105,8 @@ TolvaAddon::TolvaAddon(fcitx::Instance* instance) : state_(std::make_unique<Stat
     app::DiagnosticLog::configure({s.files, logFolder(), {}});
     // A refused event log (another user's file, a link in its place) goes to fcitx5's own log.
     app::DiagnosticLog::tellRefusal([](const std::string& message) { TOLVA_ERROR() << message; });
-    s.monitor = std::make_unique<InterimMonitor>(std::get<std::shared_ptr<Engine>>(std::move(loaded)), *s.settings,
-                                                 s.roles());
+    s.monitor = std::make_unique<app::EventMonitor>(
+        app::engineConverter(std::get<std::shared_ptr<Engine>>(std::move(loaded))), *s.settings, s.roles());
 
     const auto watch = [&](fcitx::EventType type, fcitx::EventWatcherPhase phase, auto handler) {
         s.watchers.push_back(instance->watchEvent(type, phase, [handler](fcitx::Event& event) {
