@@ -185,8 +185,10 @@ TEST_F(Fcitx5EndToEnd, IdlePauseAndExcludedProgram) {
     const Client gtk = field(FieldKind::gtkView, "gtk");
     type("su3cl3", 40);
     EXPECT_TRUE(gtk.waitForText("你好")) << "idle pause: " << gtk.text();
-    EXPECT_TRUE(pollUntil([&] { return logged("pause buf=\"su3cl3\" ok -> 你好 front=tolva_gtk_text"); }, 10.0))
+    // The log keeps the typed run's length, not its text (typed-text logging is off by default).
+    EXPECT_TRUE(pollUntil([&] { return logged("pause len=6 ok -> 你好 front=tolva_gtk_text"); }, 10.0))
         << session_->log();
+    EXPECT_FALSE(logged("su3cl3")) << session_->log();
 
     const Client qt = field(FieldKind::qtView, "qt");
     type("su3cl3  ", 40);
