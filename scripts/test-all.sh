@@ -15,7 +15,7 @@ scripts/install-deps.sh --tests
 
 step() { echo "== $* (at ${SECONDS}s)"; }
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
-CI_FUZZ_TARGETS=${CI_FUZZ_TARGETS:-lexicon_fuzz detector_fuzz engine_data_fuzz engine_text_fuzz session_calls_fuzz settings_file_fuzz}
+CI_FUZZ_TARGETS=${CI_FUZZ_TARGETS:-lexicon_fuzz detector_fuzz engine_data_fuzz engine_text_fuzz session_calls_fuzz settings_file_fuzz session_script_fuzz simulate_script_fuzz}
 
 step "optimised build, warnings as errors"
 TOLVA_TARGETS=all scripts/build.sh build -DBUILD_TESTING=ON -DTOLVA_BENCHMARKS=ON
