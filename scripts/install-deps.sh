@@ -24,7 +24,7 @@ tests=(libgtest-dev libbenchmark-dev)
 # Desktop end-to-end tests: a virtual X server, a window manager, clients, typing.
 tests+=(xvfb openbox xdotool xterm x11-utils x11-xserver-utils imagemagick dbus dbus-x11 trayer fonts-noto-cjk)
 # Toolkit clients and input-method frameworks the tests type into.
-tests+=(libgtk-3-dev fcitx5 fcitx5-frontend-gtk3 fcitx5-frontend-qt6 fcitx5-chewing)
+tests+=(libgtk-3-dev fcitx5 fcitx5-frontend-gtk3 fcitx5-frontend-qt6 fcitx5-chewing ibus)
 # The fcitx5 module's Wayland scenario: a headless compositor and typing through virtual-keyboard.
 tests+=(sway wtype)
 # Analysis and fuzzing.

@@ -69,6 +69,11 @@ std::optional<FrameworkMethod> IbusFramework::globalEngine() {
     // description, language, ...).
     sd_bus_message* message = reply.get();
     if (sd_bus_message_enter_container(message, 'v', nullptr) < 0) return std::nullopt;
+    // The property's own type is a variant too: Properties.Get wraps it once more.
+    char kind = 0;
+    const char* contents = nullptr;
+    if (sd_bus_message_peek_type(message, &kind, &contents) < 0) return std::nullopt;
+    if (kind == 'v' && sd_bus_message_enter_container(message, 'v', nullptr) < 0) return std::nullopt;
     if (sd_bus_message_enter_container(message, 'r', nullptr) < 0) return std::nullopt;
     const char* type = nullptr;
     if (sd_bus_message_read(message, "s", &type) < 0 || sd_bus_message_skip(message, "a{sv}") < 0)

@@ -34,8 +34,11 @@ std::vector<RefusedGrab> KeyGrabs::hold(const std::vector<KeyCombo>& combos) {
 
     for (const KeyCombo& combo : held_) {
         if (std::binary_search(wanted.begin(), wanted.end(), combo)) continue;
+        const unsigned long serial = NextRequest(display_);
         for (unsigned variant : kLockVariants)
             XUngrabKey(display_, static_cast<int>(combo.keycode), combo.modifiers | variant, root);
+        for (Span& span : spans_)
+            if (span.combo == combo && !span.to) span.to = serial;
     }
 
     std::vector<KeyCombo> now;
@@ -46,6 +49,7 @@ std::vector<RefusedGrab> KeyGrabs::hold(const std::vector<KeyCombo>& combos) {
             continue;
         }
         X11ErrorTrap trap(display_);
+        const unsigned long serial = NextRequest(display_);
         for (unsigned variant : kLockVariants)
             XGrabKey(display_, static_cast<int>(combo.keycode), combo.modifiers | variant, root, False,
                      GrabModeAsync, GrabModeSync);
@@ -56,9 +60,21 @@ std::vector<RefusedGrab> KeyGrabs::hold(const std::vector<KeyCombo>& combos) {
             refused.push_back({combo, describe(combo)});
         } else {
             now.push_back(combo);
+            spans_.push_back({combo, serial, std::nullopt});
         }
     }
     held_ = std::move(now);
+    // Released spans matter only for presses still on their way: keep the recent ones.
+    std::size_t released = static_cast<std::size_t>(
+        std::count_if(spans_.begin(), spans_.end(), [](const Span& span) { return span.to.has_value(); }));
+    for (auto it = spans_.begin(); it != spans_.end() && released > kReleasedKept;) {
+        if (it->to) {
+            it = spans_.erase(it);
+            --released;
+        } else {
+            ++it;
+        }
+    }
     XFlush(display_);
     return refused;
 }
@@ -72,6 +88,14 @@ bool KeyGrabs::matches(std::uint32_t keycode, unsigned coreModifiers) const {
     const unsigned relevant = coreModifiers & ~kIgnored & 0xFFu;
     return std::any_of(held_.begin(), held_.end(), [&](const KeyCombo& combo) {
         return combo.keycode == keycode && combo.modifiers == relevant;
+    });
+}
+
+bool KeyGrabs::matchedAt(std::uint32_t keycode, unsigned coreModifiers, unsigned long serial) const {
+    const unsigned relevant = coreModifiers & ~kIgnored & 0xFFu;
+    return std::any_of(spans_.begin(), spans_.end(), [&](const Span& span) {
+        return span.combo.keycode == keycode && span.combo.modifiers == relevant && serial >= span.from &&
+               (!span.to || serial < *span.to);
     });
 }
 

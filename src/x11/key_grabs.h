@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ public:
     void releaseAll();
     // Whether a press with this keycode and core modifier state activates one of the grabs.
     bool matches(std::uint32_t keycode, unsigned coreModifiers) const;
+    // The same for a press the server reported after it had processed request `serial`: the held
+    // set changes while the user types, so what counts is the set the server had then (a grab
+    // requested later did not hold that press; one released later did).
+    bool matchedAt(std::uint32_t keycode, unsigned coreModifiers, unsigned long serial) const;
     const std::vector<KeyCombo>& held() const { return held_; }
 
     // The decision on a frozen press (`time` is its server time): the focused window receives it
@@ -57,8 +62,17 @@ public:
     void drop(unsigned long time);
 
 private:
+    // When a combination was held: from the request that grabbed it to the one that released it.
+    struct Span {
+        KeyCombo combo;
+        unsigned long from = 0;
+        std::optional<unsigned long> to;
+    };
+    static constexpr std::size_t kReleasedKept = 64;
+
     Display* display_;
     std::vector<KeyCombo> held_;
+    std::vector<Span> spans_;
 };
 
 }  // namespace tolva::x11

@@ -76,7 +76,7 @@ bool X11KeySource::handleEvent(XEvent& event) {
     if (auto input = raw_.read(event)) {
         switch (input->kind) {
             case RawInput::Kind::keyPress:
-                onRawPress(input->detail, input->fromXTest);
+                onRawPress(input->detail, input->fromXTest, event.xany.serial);
                 break;
             case RawInput::Kind::keyRelease:
                 noteReleased(input->detail);
@@ -103,13 +103,13 @@ bool X11KeySource::handleEvent(XEvent& event) {
     return false;
 }
 
-void X11KeySource::onRawPress(std::uint32_t keycode, bool fromXTest) {
+void X11KeySource::onRawPress(std::uint32_t keycode, bool fromXTest, unsigned long serial) {
     // On a real keyboard only XTEST presses can be ours; on a virtual server the user's come from
     // the XTEST device too, and the ledger tells them apart.
     const bool own = fromXTest && ledger_.take(keycode);
     if (!own) heldByUser_.insert(keycode);
     if (keyboard_.isModifierKey(keycode)) return;
-    if (grabs_.matches(keycode, keyboard_.coreModifierMask())) {
+    if (grabs_.matchedAt(keycode, keyboard_.coreModifierMask(), serial)) {
         // The grab delivers this press next; it is reported from there, keepable.
         if (own) ++ownGrabbedPending_[keycode];
         return;

@@ -53,7 +53,7 @@ public:
 private:
     void applyGrabs();
     platform::KeyEvent describe(std::uint32_t keycode, platform::Modifiers modifiers);
-    void onRawPress(std::uint32_t keycode, bool fromXTest);
+    void onRawPress(std::uint32_t keycode, bool fromXTest, unsigned long serial);
     void onGrabbedPress(std::uint32_t keycode, unsigned state, unsigned long time);
     void noteReleased(std::uint32_t keycode);
     bool standingDown() { return standDown_ && standDown_(); }

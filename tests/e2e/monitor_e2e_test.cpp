@@ -12,6 +12,7 @@ namespace tolva::e2e {
 namespace {
 
 constexpr int kUserDelayMs = 40;  // 25 keys/s
+constexpr int kFastDelayMs = 20;  // 50 keys/s, a fast typist
 constexpr int kBurstDelayMs = 1;
 
 // A Zhuyin run of 174 keys (the session keeps at most 180) and the 58 characters it converts to, all
@@ -191,6 +192,16 @@ TEST_F(MonitorE2eTest, NothingConvertsWhileAnotherClientHoldsTheKeyboard) {
     ASSERT_TRUE(session()->activate(qt.window));
     ASSERT_TRUE(session()->type("su3cl3  ", kUserDelayMs));
     EXPECT_TRUE(qt.waitForText("你好")) << qt.text();
+}
+
+TEST_F(MonitorE2eTest, KeysTypedRightAfterAConversionArriveAfterItInOrder) {
+    // A fast typist goes on right after a Return or a double space: those keys must reach the
+    // window after the Chinese, none lost, none moved.
+    for (ClientKind kind : {ClientKind::xterm, ClientKind::gtk, ClientKind::qt}) {
+        Client client = start(kind);
+        ASSERT_TRUE(session()->typeLines("su3cl3\n5j/jp6  ok\nsu3cl3  hello\n", kFastDelayMs));
+        EXPECT_TRUE(client.waitForText("你好\n中文ok\n你好hello\n")) << clientName(kind) << ": " << client.text();
+    }
 }
 
 TEST_F(MonitorE2eTest, ALongConversionArrivesCompleteAndInOrder) {

@@ -111,10 +111,12 @@ class KeepingListener final : public platform::KeyListener {
 public:
     platform::KeyVerdict keyPressed(const platform::KeyEvent& event) override {
         if (!event.own) ++presses;
+        keepable.push_back(event.keepable);
         return platform::KeyVerdict::keep;
     }
     void caretMayHaveMoved() override {}
     int presses = 0;
+    std::vector<bool> keepable;
 };
 
 TEST_F(KeyGrabsTest, AKeptKeyTappedFasterThanItIsDecidedIsSeenReleased) {
@@ -154,6 +156,81 @@ TEST_F(KeyGrabsTest, AKeptKeyTappedFasterThanItIsDecidedIsSeenReleased) {
         EXPECT_TRUE(keys.heldBlockingKeys(true).empty());
     }
     EXPECT_TRUE(window.pressesWithin(0.2).empty());  // every space was kept
+}
+
+TEST_F(KeyGrabsTest, TheKeySourceHoldsExactlyTheChordsItIsAskedToKeep) {
+    // The monitor narrows what it may keep as its state changes (no Ctrl+Z grab without a
+    // conversion to undo, nothing while paused): a chord dropped from keepOnly() is let go at once.
+    Display* d = display_->get();
+    FocusedWindow window(connect());
+    auto typist = connect();
+    auto keyboard = KeyboardState::create(d);
+    auto raw = RawInputEvents::select(d);
+    ASSERT_TRUE(keyboard && raw);
+    OwnKeyLedger ledger;
+    X11KeySource keys(d, *keyboard, *raw, ledger);
+    KeepingListener listener;
+    const platform::KeyChord both[] = {{platform::KeyId::space, 0, {}}, {platform::KeyId::returnKey, 0, {}}};
+    keys.keepOnly(both);
+    ASSERT_TRUE(keys.start(listener));
+    const auto space = XKeysymToKeycode(d, XK_space);
+    const auto enter = XKeysymToKeycode(d, XK_Return);
+    auto tap = [&](unsigned keycode) {
+        const std::size_t before = listener.keepable.size();
+        XTestFakeKeyEvent(typist->get(), keycode, True, CurrentTime);
+        XTestFakeKeyEvent(typist->get(), keycode, False, CurrentTime);
+        XSync(typist->get(), False);
+        EXPECT_TRUE(e2e::pollUntil(
+            [&] {
+                while (XPending(d) > 0) {
+                    XEvent event;
+                    XNextEvent(d, &event);
+                    keys.handleEvent(event);
+                }
+                return listener.keepable.size() > before;
+            },
+            10.0));
+        return listener.keepable.empty() ? false : static_cast<bool>(listener.keepable.back());
+    };
+    const unsigned spaceCode = space, enterCode = enter;
+    EXPECT_TRUE(tap(spaceCode));
+    EXPECT_TRUE(tap(enterCode));
+    EXPECT_TRUE(window.pressesWithin(0.2).empty());
+
+    const platform::KeyChord onlyReturn[] = {{platform::KeyId::returnKey, 0, {}}};
+    keys.keepOnly(onlyReturn);
+    EXPECT_FALSE(tap(spaceCode));  // reported, but it has reached the window already
+    EXPECT_TRUE(tap(enterCode));
+    EXPECT_EQ(window.pressesWithin(0.2), std::vector<unsigned>{spaceCode});
+
+    keys.keepOnly({});
+    EXPECT_FALSE(tap(enterCode));
+    EXPECT_EQ(window.pressesWithin(0.2), std::vector<unsigned>{enterCode});
+
+    // A press the server handled before the grab was asked for is not the grab's, even when the
+    // grab is held by the time the press is read: it is reported (as passed), never waited for.
+    const std::size_t before = listener.keepable.size();
+    XTestFakeKeyEvent(typist->get(), spaceCode, True, CurrentTime);
+    XTestFakeKeyEvent(typist->get(), spaceCode, False, CurrentTime);
+    XSync(typist->get(), False);
+    XSync(d, False);  // its raw event is in our queue, unread
+    keys.keepOnly(onlyReturn);
+    const platform::KeyChord withSpace[] = {{platform::KeyId::space, 0, {}}, {platform::KeyId::returnKey, 0, {}}};
+    keys.keepOnly(withSpace);
+    EXPECT_TRUE(e2e::pollUntil(
+        [&] {
+            while (XPending(d) > 0) {
+                XEvent event;
+                XNextEvent(d, &event);
+                keys.handleEvent(event);
+            }
+            return listener.keepable.size() > before;
+        },
+        10.0));
+    ASSERT_EQ(listener.keepable.size(), before + 1);
+    EXPECT_FALSE(listener.keepable.back());
+    EXPECT_EQ(window.pressesWithin(0.2), std::vector<unsigned>{spaceCode});
+    keys.stop();
 }
 
 TEST_F(KeyGrabsTest, MatchesTheHeldCombinationsWhateverCapsLockAndNumLock) {

@@ -218,6 +218,23 @@ bool DesktopSession::type(const std::string& text, int delayMs) const {
     return run({"xdotool", "type", "--delay", std::to_string(delayMs), "--", text}, 120.0) == 0;
 }
 
+bool DesktopSession::typeLines(const std::string& text, int delayMs) const {
+    std::vector<std::string> keys;
+    for (const char c : text) {
+        switch (c) {
+            case '\n': keys.push_back("Return"); break;
+            case ' ': keys.push_back("space"); break;
+            case ';': keys.push_back("semicolon"); break;
+            case '/': keys.push_back("slash"); break;
+            case ',': keys.push_back("comma"); break;
+            case '.': keys.push_back("period"); break;
+            case '-': keys.push_back("minus"); break;
+            default: keys.push_back(std::string(1, c)); break;
+        }
+    }
+    return key(keys, delayMs);
+}
+
 bool DesktopSession::key(const std::vector<std::string>& keys, int delayMs) const {
     std::vector<std::string> argv = {"xdotool", "key", "--delay", std::to_string(delayMs)};
     argv.insert(argv.end(), keys.begin(), keys.end());

@@ -62,6 +62,8 @@ public:
 
     // Typing as a user would, through XTest (xdotool).
     bool type(const std::string& text, int delayMs = 40) const;
+    // The same, in one go, with "\n" pressed as the Return key (`xdotool type` sends Linefeed).
+    bool typeLines(const std::string& text, int delayMs = 40) const;
     // Presses key names ("Return", "ctrl+alt+c", "BackSpace") one after another.
     bool key(const std::vector<std::string>& keys, int delayMs = 40) const;
     bool click(int button = 1) const;
