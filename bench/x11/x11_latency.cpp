@@ -2,7 +2,8 @@
 // them: keys are sent with XTest and timed until a plain Xlib window receives them.
 //
 //   passing key     a letter, which the monitor only observes: sent -> received, without and with it
-//   grabbed space   a space the monitor holds with a passive grab and lets pass
+//   grabbed space   a space the monitor holds with a passive grab and lets pass (the second space
+//                   after "ok", which converts to nothing)
 //   conversion      "su3cl3 " typed, then the second space: sent -> the last Chinese character
 //   50 keys/s       a text with conversions typed at 20 ms a key: what the window holds at the end
 //
@@ -198,10 +199,10 @@ public:
         }
         return false;
     }
-    std::vector<double> keyLatencies(KeySym keysym, int rounds, KeySym between = NoSymbol) {
+    std::vector<double> keyLatencies(KeySym keysym, int rounds, const std::vector<KeySym>& before = {}) {
         std::vector<double> samples;
         for (int i = 0; i < rounds; ++i) {
-            if (between != NoSymbol) press(between);
+            for (KeySym key : before) press(key);
             const double ms = timedPress(keysym);
             if (ms >= 0) samples.push_back(ms);
         }
@@ -233,7 +234,10 @@ int main(int argc, char** argv) {
 
     // Without the monitor.
     const Stats plainLetter = stats(bench.keyLatencies(XK_a, rounds));
-    const Stats plainSpace = stats(bench.keyLatencies(XK_space, rounds, XK_x));
+    // The monitor keeps the space only where it may convert: right after a space that ended a run.
+    // "ok" converts to nothing, so the second space passes.
+    const std::vector<KeySym> englishRun = {XK_Escape, XK_o, XK_k, XK_space};
+    const Stats plainSpace = stats(bench.keyLatencies(XK_space, rounds, englishRun));
     print("letter, no monitor", plainLetter);
     print("space, no monitor", plainSpace);
 
@@ -251,7 +255,7 @@ int main(int argc, char** argv) {
     bench.boundary();  // the monitor starts from an empty run
     const Stats letter = stats(bench.keyLatencies(XK_a, rounds));
     bench.boundary();
-    const Stats space = stats(bench.keyLatencies(XK_space, rounds, XK_x));
+    const Stats space = stats(bench.keyLatencies(XK_space, rounds, englishRun));
     print("letter, monitor observing", letter);
     print("grabbed space passing", space);
     std::printf("%-34s p50=%+7.3f ms  p99=%+7.3f ms\n", "added: letter", letter.p50 - plainLetter.p50,
