@@ -7,23 +7,36 @@ namespace tolva::app {
 
 std::shared_ptr<AppModel> AppModel::make(Services services) { return std::make_shared<AppModel>(Passkey{}, services); }
 
+std::shared_ptr<AppModel> AppModel::make(platform::MainLoop& loop) {
+    return std::make_shared<AppModel>(Passkey{}, loop);
+}
+
 AppModel::AppModel(Passkey, Services services) : services_(services) {}
 
+AppModel::AppModel(Passkey, platform::MainLoop& loop) : loop_(&loop) {}
+
 void AppModel::refresh(const EventMonitor* monitor) {
-    publish(isTrusted_, services_.accessibility.isProcessTrusted(), AppModelProperty::isTrusted);
+    if (!services_) return;
+    const auto delegate = app();
+    refresh(ShellState{services_->accessibility.isProcessTrusted(), monitor, delegate ? &delegate->settings() : nullptr,
+                       services_->loginItems.status() == platform::LoginItemStatus::enabled});
+}
+
+void AppModel::refresh(const ShellState& state) {
+    const EventMonitor* monitor = state.monitor;
+    publish(isTrusted_, state.ready, AppModelProperty::isTrusted);
     publish(isTapRunning_, monitor != nullptr && monitor->isRunning(), AppModelProperty::isTapRunning);
     publish(isLive_, isTrusted_ && isTapRunning_, AppModelProperty::isLive);
     publish(imeBlocked_, monitor != nullptr && monitor->imeBlocked(), AppModelProperty::imeBlocked);
     publish(canUndo_, monitor != nullptr && monitor->canUndo(), AppModelProperty::canUndo);
-    if (auto delegate = app()) {
-        const SettingsStore& settings = delegate->settings();
+    if (state.settings != nullptr) {
+        const SettingsStore& settings = *state.settings;
         publish(autoConvert_, settings.autoConvert(), AppModelProperty::autoConvert);
         publish(pauseOnIdle_, settings.pauseOnIdle(), AppModelProperty::pauseOnIdle);
         publish(pauseSeconds_, settings.pauseSeconds(), AppModelProperty::pauseSeconds);
         publish(switchToChineseIME_, settings.switchToChineseIME(), AppModelProperty::switchToChineseIME);
     }
-    publish(openAtLogin_, services_.loginItems.status() == platform::LoginItemStatus::enabled,
-            AppModelProperty::openAtLogin);
+    publish(openAtLogin_, state.openAtLogin, AppModelProperty::openAtLogin);
 }
 
 void AppModel::showFeedback(std::string text, bool error) {
@@ -31,12 +44,18 @@ void AppModel::showFeedback(std::string text, bool error) {
     feedbackWork_ = call;  // replaces, and so cancels, any earlier clearing
     publish(feedback_, std::optional<std::string>(std::move(text)), AppModelProperty::feedback);
     publish(feedbackIsError_, error, AppModelProperty::feedbackIsError);
-    services_.mainQueue.asyncAfter(kFeedbackSeconds, [weakModel = weak_from_this(), call] {
+    auto clear = [weakModel = weak_from_this(), call] {
         auto model = weakModel.lock();
         if (!model || model->feedbackWork_ != call) return;
         model->feedbackWork_.reset();
         model->publish(model->feedback_, std::optional<std::string>(), AppModelProperty::feedback);
-    });
+    };
+    if (loop_ != nullptr) {
+        // Replacing the handle cancels the earlier clearing.
+        feedbackTimer_ = loop_->after(kFeedbackSeconds, std::move(clear));
+    } else {
+        services_->mainQueue.asyncAfter(kFeedbackSeconds, std::move(clear));
+    }
 }
 
 }  // namespace tolva::app

@@ -9,12 +9,14 @@
 #include "app/model/observers.h"
 #include "platform/accessibility.h"
 #include "platform/login_item_service.h"
+#include "platform/main_loop.h"
 #include "platform/main_queue.h"
 
 namespace tolva::app {
 
 class AppDelegate;
 class EventMonitor;
+class SettingsStore;
 
 // The published properties of the app model, as named to its observers.
 enum class AppModelProperty {
@@ -51,7 +53,11 @@ public:
 
     // Services must outlive the model.
     static std::shared_ptr<AppModel> make(Services services);
+    // The shell controller's model: the feedback is cleared on the main loop (which must outlive the
+    // model), and the controller tells the rest with refresh(const ShellState&).
+    static std::shared_ptr<AppModel> make(platform::MainLoop& loop);
     AppModel(Passkey, Services services);
+    AppModel(Passkey, platform::MainLoop& loop);
     AppModel(const AppModel&) = delete;
     AppModel& operator=(const AppModel&) = delete;
 
@@ -91,6 +97,16 @@ public:
     // gone) and the login item's status.
     void refresh(const EventMonitor* monitor);
 
+    // What the shell controller read from the desktop and its parts.
+    struct ShellState {
+        bool ready = false;  // the desktop lets the monitor run (published as isTrusted)
+        const EventMonitor* monitor = nullptr;
+        const SettingsStore* settings = nullptr;  // the settings are kept when null
+        bool openAtLogin = false;
+    };
+    // Sets every published property except the feedback from that state.
+    void refresh(const ShellState& state);
+
     // Shows a command's outcome: sets the text and the error flag and clears the text 2.4 s later on
     // the main queue. A newer call cancels the pending clearing, so its text stays a full 2.4 s.
     // The flag is left as it is when the text is cleared.
@@ -105,7 +121,9 @@ private:
         observers_.notify(property);
     }
 
-    Services services_;
+    std::optional<Services> services_;
+    platform::MainLoop* loop_ = nullptr;
+    std::unique_ptr<platform::Timer> feedbackTimer_;
     std::weak_ptr<AppDelegate> app_;
     bool autoConvert_ = true;
     bool pauseOnIdle_ = false;

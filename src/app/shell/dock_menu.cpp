@@ -36,21 +36,6 @@ bool canExclude(const std::optional<platform::RunningApplication>& front) {
     return front && front->bundleIdentifier && !isOwnApplication(*front->bundleIdentifier);
 }
 
-void appendText(const Menu& menu, const std::string& indent, std::string& text) {
-    for (const MenuItem& entry : menu) {
-        text += indent;
-        if (entry.isSeparator) {
-            text += "---\n";
-            continue;
-        }
-        text += entry.checked ? "[x] " : "[ ] ";
-        text += entry.title;
-        if (!entry.enabled) text += " (off)";
-        text += '\n';
-        appendText(entry.submenu, indent + "  ", text);
-    }
-}
-
 }  // namespace
 
 std::string permissionLine(bool trusted, bool tapRunning) {
@@ -84,20 +69,6 @@ Menu buildDockMenu(const DockMenuState& state) {
         MenuItem::separator(),
         item("結束 Tolva", MenuAction::quit),
     };
-}
-
-std::string menuText(const Menu& menu) {
-    std::string text;
-    appendText(menu, "", text);
-    return text;
-}
-
-const MenuItem* findMenuItem(const Menu& menu, std::string_view title) {
-    for (const MenuItem& entry : menu) {
-        if (!entry.isSeparator && entry.title == title) return &entry;
-        if (const MenuItem* inner = findMenuItem(entry.submenu, title)) return inner;
-    }
-    return nullptr;
 }
 
 }  // namespace tolva::app

@@ -34,6 +34,10 @@ public:
 
     // Shows nothing yet. The store and the services must outlive the editor.
     ExclusionEditor(SettingsStore& settings, Services services);
+    // The identifier of the application "加入目前的 App" adds, read at each show(); none when unknown.
+    using FrontIdentifier = std::function<std::optional<std::string>()>;
+    // Without activation: the window toolkit brings the window up. The store must outlive the editor.
+    ExclusionEditor(SettingsStore& settings, FrontIdentifier frontIdentifier);
 
     // Remembers the frontmost application (read before this application activates itself), fills
     // the text area from the stored list, replacing any unsaved text, then centres the window,
@@ -61,7 +65,8 @@ private:
     void hide();
 
     SettingsStore& settings_;
-    Services services_;
+    FrontIdentifier frontIdentifier_;
+    std::function<void()> activate_;
     std::string text_;
     std::optional<std::string> pendingFront_;
     bool visible_ = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/dock_menu.h"
+#include "app/shell/menu.h"
 #include "app/shell/onboarding.h"
 #include "app/shell/shell_command.h"
 
