@@ -87,7 +87,8 @@ platform::InstanceClaim RuntimeInstanceLock::claim() {
         if (client >= 0 && fillAddress(socketPath(), address) &&
             connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
             const char request[] = "activate\n";
-            [[maybe_unused]] const ssize_t sent = write(client, request, sizeof request - 1);
+            // The instance may close the connection before the request is written: no SIGPIPE then.
+            [[maybe_unused]] const ssize_t sent = send(client, request, sizeof request - 1, MSG_NOSIGNAL);
         }
         if (client >= 0) close(client);
         return platform::InstanceClaim::alreadyRunning;

@@ -60,10 +60,11 @@ int main(int argc, char** argv) {
 
     qt::QtShellView view;
     std::vector<std::string> arguments(argv, argv + argc);
-    auto controller = app::ShellController::make(roles, view, app::AppModel::make(), {arguments, getpid()});
+    auto controller = app::ShellController::make(roles, view, app::AppModel::make(loop), {arguments, getpid()});
     view.attach(*controller);
-    qt::TerminationSignals signals(loop, [&controller] { controller->perform(app::ShellCommand::quit, false, 0); });
-    controller->start();
+    qt::TerminationSignals termination(loop, [&controller] { controller->quit(); });
+    // False: another instance runs and was asked to show its status panel.
+    if (!controller->start()) return 0;
     const int status = QApplication::exec();
     controller->shutDown();
     return status;

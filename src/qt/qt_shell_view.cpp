@@ -51,7 +51,12 @@ bool QtShellView::showStatusIcon(const app::StatusIconState& state) {
     return true;
 }
 
-void QtShellView::removeStatusIcon() { tray_.reset(); }
+void QtShellView::removeStatusIcon() {
+    if (!tray_) return;
+    tray_->hide();
+    // The caller may be the icon's own menu ("結束 Tolva"): the icon goes once its signal returned.
+    tray_.release()->deleteLater();
+}
 
 void QtShellView::showStatusPanel(app::PanelPlacement placement) {
     if (!panel_) {

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/shell/dock_menu.h"
+#include "app/shell/menu.h"
 
 class QMenu;
 

@@ -50,6 +50,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape asks to close, as the close button does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void followModel();

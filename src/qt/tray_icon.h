@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/shell/dock_menu.h"
+#include "app/shell/menu.h"
 
 class QMenu;
 class QSystemTrayIcon;

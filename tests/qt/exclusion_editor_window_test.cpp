@@ -37,9 +37,9 @@ private slots:
     void savesWhatWasTypedCjkIncluded() {
         ShellBed bed;
         bed.settings().setStringArray(app::SettingsStore::kExcludedBundleIDsKey, {"org.gnome.Terminal"});
-        bed.delegate().editExclusions();
+        bed.controller().editExclusions();
         qt::ExclusionEditorWindow window([] {});
-        window.bind(*bed.delegate().exclusions());
+        window.bind(*bed.controller().exclusions());
         window.present();
         QCOMPARE(window.textArea()->toPlainText(), QString("org.gnome.Terminal"));
 
@@ -49,13 +49,13 @@ private slots:
         QTest::mouseClick(window.saveButton(), Qt::LeftButton);
 
         QCOMPARE(storedList(bed), (std::vector<std::string>{"org.gnome.Terminal", "xterm", "漢字.App"}));
-        QVERIFY(!bed.delegate().exclusions()->isVisible());
+        QVERIFY(!bed.controller().exclusions()->isVisible());
     }
 
     void closingWithoutSavingDiscardsTheEdits() {
         ShellBed bed;
-        bed.delegate().editExclusions();
-        app::ExclusionEditor& editor = *bed.delegate().exclusions();
+        bed.controller().editExclusions();
+        app::ExclusionEditor& editor = *bed.controller().exclusions();
         qt::ExclusionEditorWindow window([] {});
         window.bind(editor);
         window.present();
@@ -65,7 +65,7 @@ private slots:
 
         QTest::mouseClick(window.closeButton(), Qt::LeftButton);
         QVERIFY(storedList(bed).empty());
-        bed.delegate().editExclusions();  // shown again: the stored list, the edits gone
+        bed.controller().editExclusions();  // shown again: the stored list, the edits gone
         QCOMPARE(window.textArea()->toPlainText(), QString());
     }
 
@@ -73,9 +73,10 @@ private slots:
         ShellBed bed;
         sim::SimApplication& terminal = bed.desktop().workspace().addApplication("org.gnome.Terminal", "Terminal");
         bed.desktop().workspace().activate(terminal);
-        bed.delegate().editExclusions();
+        bed.desktop().settle();  // the activation notice reaches the controller
+        bed.controller().editExclusions();
         qt::ExclusionEditorWindow window([] {});
-        window.bind(*bed.delegate().exclusions());
+        window.bind(*bed.controller().exclusions());
         window.present();
         QCOMPARE(window.addFrontButton()->toolTip(), QString("org.gnome.Terminal"));
 
@@ -89,10 +90,10 @@ private slots:
 
     void titleBarCloseIsReported() {
         ShellBed bed;
-        bed.delegate().editExclusions();
+        bed.controller().editExclusions();
         int closed = 0;
         qt::ExclusionEditorWindow window([&closed] { ++closed; });
-        window.bind(*bed.delegate().exclusions());
+        window.bind(*bed.controller().exclusions());
         window.present();
         QVERIFY(window.close());
         QCOMPARE(closed, 1);

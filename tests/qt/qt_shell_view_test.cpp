@@ -8,6 +8,7 @@
 #include "qt/onboarding_window.h"
 #include "qt/qt_shell_view.h"
 #include "qt/settings_window.h"
+#include "app/shell/status_menu.h"
 #include "qt/status_panel_window.h"
 #include "shell_bed.h"
 
@@ -20,7 +21,7 @@ class RecordingActions final : public app::ShellActions {
 public:
     explicit RecordingActions(app::AppModel& model) : model_(model) {}
 
-    app::Menu statusMenu() override { return app::buildDockMenu({}); }
+    app::Menu statusMenu() override { return app::buildStatusMenu({}); }
     void perform(const app::MenuItem& item) override { menuItems.push_back(item.action); }
     void perform(app::ShellCommand command, bool, double) override { commands.push_back(command); }
     void statusIconActivated() override { ++iconActivations; }
@@ -86,8 +87,8 @@ private slots:
         view.hideOnboarding();
         QVERIFY(!view.onboarding()->isVisible());
 
-        bed.delegate().editExclusions();
-        view.showExclusionEditor(*bed.delegate().exclusions());
+        bed.controller().editExclusions();
+        view.showExclusionEditor(*bed.controller().exclusions());
         QVERIFY(view.exclusionEditor()->isVisible());
         view.exclusionEditor()->close();
         QCOMPARE(actions.editorCloses, 1);

@@ -52,7 +52,7 @@ private slots:
 
         // A length that is none of the presets marks no option.
         bed.settings().setDouble(app::SettingsStore::kPauseSecondsKey, 0.8);
-        bed.model().refresh(bed.delegate().monitor());
+        bed.controller().pulse();
         QTRY_COMPARE(options->currentIndex(), -1);
     }
 

@@ -2,50 +2,72 @@
 
 #include <memory>
 
-#include "app/shell/app_delegate.h"
 #include "app/model/app_model.h"
 #include "app/model/settings_store.h"
-#include "qt/qt_main_queue.h"
+#include "app/shell/shell_controller.h"
+#include "app/shell/shell_view.h"
+#include "qt/qt_main_loop.h"
 #include "qt/shell_command_sink.h"
+#include "sim/memory_preferences_store.h"
 #include "sim/sim_desktop.h"
-#include "sim/sim_shell.h"
+#include "sim/sim_shell_roles.h"
 
 namespace tolva::qt::testing {
 
-// The application shell, launched on the simulated desktop, with its main-queue work run by Qt's
-// event loop: the windows under test run their commands on it and show its model.
+// A view that shows nothing: the windows under test are made by the tests themselves.
+class NoWindows final : public app::ShellView {
+public:
+    bool showStatusIcon(const app::StatusIconState&) override { return true; }
+    void removeStatusIcon() override {}
+    void showStatusPanel(app::PanelPlacement) override {}
+    void hideStatusPanel() override {}
+    void showOnboarding(const app::OnboardingContent&) override {}
+    void hideOnboarding() override {}
+    void showSettingsWindow() override {}
+    void showExclusionEditor(app::ExclusionEditor&) override {}
+    void hideExclusionEditor() override {}
+    void showAlert(const app::Alert&, std::function<void()>) override {}
+};
+
+// The shell's controller, started on the simulated desktop, with its timers on Qt's event loop:
+// the windows under test run their commands on it and show its model.
 class ShellBed {
 public:
     ShellBed() {
-        platform::ShellServices simulated = shell_.services(shell_.launchProcess());
-        const platform::DesktopServices& d = simulated.desktop;
-        platform::DesktopServices desktop{d.eventTaps, d.accessibility, d.secureInput, d.inputSource,
-                                          d.workspace,  d.clock,         mainQueue_};
-        services_ = std::make_unique<platform::ShellServices>(platform::ShellServices{
-            desktop, simulated.application, simulated.runningApplications, simulated.loginItems, simulated.alerts,
-            simulated.urls, simulated.systemLog, simulated.accessibilityPrompt, simulated.wallClock,
-            simulated.preferences, simulated.inputSources, simulated.monitor});
-        model_ = app::AppModel::make({mainQueue_, d.accessibility, simulated.loginItems});
-        delegate_ = app::AppDelegate::make(*services_, model_);
-        delegate_->applicationWillFinishLaunching();
-        delegate_->applicationDidFinishLaunching();
+        const platform::ShellRoles simulated = roles_.roles();
+        const platform::MonitorRoles& d = simulated.monitor;
+        const platform::MonitorRoles monitor{loop_, d.clock, d.keys, d.text, d.focus, d.inputMethods, d.secureInput,
+                                             d.readiness};
+        model_ = app::AppModel::make(loop_);
+        controller_ = app::ShellController::make(
+            {monitor, simulated.autostart, simulated.instance, simulated.preferences, simulated.wallClock,
+             simulated.systemLog, simulated.urls},
+            view_, model_, {{"tolva-app"}, 1});
+        controller_->start();
     }
-    ~ShellBed() { delegate_->applicationWillTerminate(); }
+    ~ShellBed() { controller_->shutDown(); }
 
     app::AppModel& model() { return *model_; }
-    app::AppDelegate& delegate() { return *delegate_; }
-    app::SettingsStore& settings() { return delegate_->settings(); }
-    ShellCommandSink commands() { return delegateCommands(*model_); }
+    app::ShellController& controller() { return *controller_; }
+    app::SettingsStore& settings() { return controller_->settings(); }
+    ShellCommandSink commands() {
+        return [weak = std::weak_ptr<app::ShellController>(controller_)](app::ShellCommand command, bool on,
+                                                                          double seconds) {
+            if (const auto controller = weak.lock()) controller->perform(command, on, seconds);
+        };
+    }
     sim::SimDesktop& desktop() { return desktop_; }
-    sim::SimShell& shell() { return shell_; }
 
 private:
     sim::SimDesktop desktop_;
-    sim::SimShell shell_{desktop_};
-    QtMainQueue mainQueue_;
-    std::unique_ptr<platform::ShellServices> services_;
+    sim::MemoryPreferencesStore preferences_;
+    sim::SimAutostart autostart_;
+    sim::SimInstanceLock lock_;
+    sim::SimShellRoles roles_{desktop_, preferences_, autostart_, lock_};
+    QtMainLoop loop_;
+    NoWindows view_;
     std::shared_ptr<app::AppModel> model_;
-    std::shared_ptr<app::AppDelegate> delegate_;
+    std::shared_ptr<app::ShellController> controller_;
 };
 
 }  // namespace tolva::qt::testing

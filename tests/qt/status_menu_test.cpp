@@ -1,6 +1,7 @@
 #include <QMenu>
 #include <QtTest>
 
+#include "app/shell/status_menu.h"
 #include "qt/status_menu.h"
 
 using namespace tolva;
@@ -21,12 +22,12 @@ class StatusMenuTest : public QObject {
 
 private slots:
     void showsTheItemsAsTheyAre() {
-        app::DockMenuState state;
+        app::StatusMenuState state;
         state.pauseSeconds = 1.5;
-        state.trusted = true;
+        state.ready = true;
         state.hasMonitor = true;
-        state.tapRunning = true;
-        const app::Menu items = app::buildDockMenu(state);
+        state.running = true;
+        const app::Menu items = app::buildStatusMenu(state);
         QMenu menu;
         qt::fillMenu(menu, items, [](const app::MenuItem&) {});
 
@@ -50,7 +51,7 @@ private slots:
     }
 
     void choosingAnItemHandsItBack() {
-        const app::Menu items = app::buildDockMenu({});
+        const app::Menu items = app::buildStatusMenu({});
         std::vector<app::MenuItem> chosen;
         QMenu menu;
         qt::fillMenu(menu, items, [&chosen](const app::MenuItem& item) { chosen.push_back(item); });

@@ -49,7 +49,7 @@ private slots:
         QVERIFY(!row->toggle()->isChecked());
 
         // A change made elsewhere (the status menu) shows in the switch.
-        bed.delegate().applySwitchToChineseIME(false);
+        bed.controller().applySwitchToChineseIME(false);
         auto* ime = findRow<qt::SwitchRowWidget>(panel, "轉完後切中文輸入法");
         QTRY_VERIFY(!ime->toggle()->isChecked());
     }
@@ -103,7 +103,7 @@ private slots:
         QVERIFY2(clock.elapsed() >= 2'350, qPrintable(QString::number(clock.elapsed())));
 
         // An error reads as one, and a newer text restarts the 2.4 s.
-        bed.delegate().undoNow();
+        bed.controller().undoNow();
         QTRY_COMPARE(feedbackText(panel), QString("目前沒有可還原的轉換"));
         QVERIFY(bed.model().feedbackIsError());
         QCOMPARE(panel.feedback()->palette().color(QPalette::WindowText), QColor(0xc6, 0x28, 0x28));
@@ -137,6 +137,8 @@ private slots:
         QVERIFY(!panel.close());
         QCOMPARE(requests, 1);
         QVERIFY(panel.isVisible());
+        QTest::keyClick(&panel, Qt::Key_Escape);
+        QCOMPARE(requests, 2);
     }
 };
 

@@ -140,6 +140,17 @@ TEST_F(TraySession, StatusMenuPanelSettingsAndExclusions) {
     EXPECT_TRUE(pollUntil([&] { return settingsOf(*desktop).value("tolva.autoConvert", true) == false; }, 20.0))
         << settingsOf(*desktop).dump();
 
+    // The first start turned "open at login" on: the XDG autostart entry is there, and the menu's
+    // "登入時啟動" (third from the bottom) removes it and writes it again.
+    const std::string entry = desktop->environment().at("XDG_CONFIG_HOME") + "/autostart/tolva.desktop";
+    EXPECT_TRUE(pollUntil([&] { return std::filesystem::exists(entry); }, 20.0)) << entry;
+    ASSERT_TRUE(chooseMenuItem(*desktop, icon, 3));
+    EXPECT_TRUE(pollUntil([&] { return !std::filesystem::exists(entry); }, 20.0));
+    ASSERT_TRUE(chooseMenuItem(*desktop, icon, 3));
+    EXPECT_TRUE(pollUntil([&] { return std::filesystem::exists(entry); }, 20.0));
+    const auto written = readFile(entry).value_or("");
+    EXPECT_NE(written.find("Exec="), std::string::npos) << written;
+
     // A click opens the status panel.
     auto before = visibleWindows(*desktop, app.pid());
     ASSERT_TRUE(clickWindow(*desktop, icon, 1));
@@ -158,11 +169,13 @@ TEST_F(TraySession, StatusMenuPanelSettingsAndExclusions) {
 
     // "編輯排除清單…" in the menu opens the exclusion editor; what is typed is saved.
     before = visibleWindows(*desktop, app.pid());
-    ASSERT_TRUE(chooseMenuItem(*desktop, icon, 5));
+    ASSERT_TRUE(chooseMenuItem(*desktop, icon, 4));
     const unsigned long editor = waitForNewWindow(*desktop, app.pid(), before, 300);
     ASSERT_NE(editor, 0u);
     ASSERT_TRUE(desktop->activate(editor));
-    ASSERT_TRUE(desktop->type("org.example.Editor\nXTerm", 30));
+    ASSERT_TRUE(desktop->type("org.example.Editor", 30));
+    ASSERT_TRUE(desktop->key({"Return"}));
+    ASSERT_TRUE(desktop->type("XTerm", 30));
     EXPECT_TRUE(saveScreenshot(*desktop, editor, "exclusion-editor.png"));
     ASSERT_TRUE(desktop->key({"Tab", "Tab", "space"}, 80));  // to "儲存" and press it
     EXPECT_TRUE(pollUntil(
@@ -183,6 +196,26 @@ TEST_F(TraySession, StatusMenuPanelSettingsAndExclusions) {
     // "結束 Tolva", the menu's last item, ends the program.
     ASSERT_TRUE(chooseMenuItem(*desktop, icon, 1));
     EXPECT_EQ(app.waitForExit(30.0), 0);
+}
+
+// Where no tray exists the status panel is the way in: it comes up at start, and again when the
+// program is started a second time after it was closed.
+TEST_F(TraySession, WithoutATrayThePanelComesUpAndASecondStartBringsItBack) {
+    auto desktop = startDesktop({});
+    ASSERT_TRUE(desktop);
+    ChildProcess app = desktop->launch({TOLVA_APP_BINARY}, "tolva-app", {{"QT_QPA_PLATFORM", "xcb"}});
+    const unsigned long panel = waitForNewWindow(*desktop, app.pid(), {}, 200);
+    ASSERT_NE(panel, 0u) << "no status panel; see " << desktop->path("tolva-app.log");
+    EXPECT_TRUE(saveScreenshot(*desktop, panel, "status-panel-no-tray.png"));
+    ASSERT_TRUE(desktop->activate(panel));
+    ASSERT_TRUE(desktop->key({"Escape"}));
+    EXPECT_TRUE(pollUntil([&] { return !visibleWindows(*desktop, app.pid()).contains(panel); }, 20.0));
+
+    ChildProcess second = desktop->launch({TOLVA_APP_BINARY}, "tolva-app-second", {{"QT_QPA_PLATFORM", "xcb"}});
+    EXPECT_EQ(second.waitForExit(30.0), 0);
+    EXPECT_TRUE(pollUntil([&] { return visibleWindows(*desktop, app.pid()).contains(panel); }, 20.0));
+    // SIGTERM ends it as "結束 Tolva" would.
+    EXPECT_EQ(app.stop(15, 20.0), 0);
 }
 
 TEST_F(TraySession, OnboardingExplainsAMissingExtension) {
