@@ -136,6 +136,18 @@ TEST_F(ShellControllerTest, WithoutATrayTheProgramShowsItsPanelAndTakesAnIconLat
     EXPECT_TRUE(view().icon->live);
 }
 
+TEST_F(ShellControllerTest, WithoutATrayNorTheMonitorTheOnboardingComesFirstThenThePanel) {
+    start({"tolva-app"}, [](ControllerProcess& p) {
+        p.view.trayAvailable = false;
+        p.roles.readiness().set(kNoXtest);
+    });
+    EXPECT_TRUE(view().onboarding.has_value());
+    EXPECT_FALSE(view().panel.has_value());
+    controller().onboardingChosen(OnboardingAction::dismissOnboarding);
+    EXPECT_FALSE(view().onboarding.has_value());
+    EXPECT_EQ(view().panel, PanelPlacement::centred);
+}
+
 TEST_F(ShellControllerTest, EngineFailureAlertsThenQuits) {
     engineError = Engine::Error{Engine::Error::Kind::missingResource, "lexicon.txt"};
     start();

@@ -93,16 +93,29 @@ nlohmann::json settingsOf(const DesktopSession& desktop) {
 }
 
 // Opens the status icon's menu and chooses the item `up` places from the bottom (the menu's
-// keyboard navigation starts at the last item), or the first one when `up` is 0.
-bool chooseMenuItem(const DesktopSession& desktop, unsigned long icon, int up) {
+// keyboard navigation starts at the last item), or the first one when `up` is 0; returns once the
+// menu is gone again.
+bool chooseMenuItem(const DesktopSession& desktop, pid_t pid, unsigned long icon, int up) {
+    const std::set<unsigned long> before = visibleWindows(desktop, pid);
     if (!clickWindow(desktop, icon, 3)) return false;
+    // The menu grabs the keyboard once it is up: wait for its window before navigating.
+    unsigned long menu = 0;
+    const bool shown = pollUntil(
+        [&] {
+            for (unsigned long window : visibleWindows(desktop, pid)) {
+                if (!before.contains(window)) {
+                    menu = window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        10.0);
+    if (!shown) return false;
     std::vector<std::string> keys(static_cast<std::size_t>(std::max(up, 1)), up == 0 ? "Down" : "Up");
     keys.push_back("Return");
-    // The menu grabs the keyboard once it is up: wait for it before navigating.
-    if (!pollUntil([&] { return desktop.run({"xdotool", "search", "--onlyvisible", "--class", "Tolva"}) == 0; }, 10.0)) {
-        return false;
-    }
-    return desktop.key(keys, 80);
+    if (!desktop.key(keys, 80)) return false;
+    return pollUntil([&] { return !visibleWindows(desktop, pid).contains(menu); }, 10.0);
 }
 
 std::unique_ptr<DesktopSession> startDesktop(const DesktopOptions& options) {
@@ -136,7 +149,7 @@ TEST_F(TraySession, StatusMenuPanelSettingsAndExclusions) {
     ASSERT_NE(icon, 0u) << "no tray icon; see " << desktop->path("tolva-app.log");
 
     // The menu's first item switches double-space conversion off.
-    ASSERT_TRUE(chooseMenuItem(*desktop, icon, 0));
+    ASSERT_TRUE(chooseMenuItem(*desktop, app.pid(), icon, 0));
     EXPECT_TRUE(pollUntil([&] { return settingsOf(*desktop).value("tolva.autoConvert", true) == false; }, 20.0))
         << settingsOf(*desktop).dump();
 
@@ -144,9 +157,9 @@ TEST_F(TraySession, StatusMenuPanelSettingsAndExclusions) {
     // "登入時啟動" (third from the bottom) removes it and writes it again.
     const std::string entry = desktop->environment().at("XDG_CONFIG_HOME") + "/autostart/tolva.desktop";
     EXPECT_TRUE(pollUntil([&] { return std::filesystem::exists(entry); }, 20.0)) << entry;
-    ASSERT_TRUE(chooseMenuItem(*desktop, icon, 3));
+    ASSERT_TRUE(chooseMenuItem(*desktop, app.pid(), icon, 3));
     EXPECT_TRUE(pollUntil([&] { return !std::filesystem::exists(entry); }, 20.0));
-    ASSERT_TRUE(chooseMenuItem(*desktop, icon, 3));
+    ASSERT_TRUE(chooseMenuItem(*desktop, app.pid(), icon, 3));
     EXPECT_TRUE(pollUntil([&] { return std::filesystem::exists(entry); }, 20.0));
     const auto written = readFile(entry).value_or("");
     EXPECT_NE(written.find("Exec="), std::string::npos) << written;
@@ -169,7 +182,7 @@ TEST_F(TraySession, StatusMenuPanelSettingsAndExclusions) {
 
     // "編輯排除清單…" in the menu opens the exclusion editor; what is typed is saved.
     before = visibleWindows(*desktop, app.pid());
-    ASSERT_TRUE(chooseMenuItem(*desktop, icon, 4));
+    ASSERT_TRUE(chooseMenuItem(*desktop, app.pid(), icon, 4));
     const unsigned long editor = waitForNewWindow(*desktop, app.pid(), before, 300);
     ASSERT_NE(editor, 0u);
     ASSERT_TRUE(desktop->activate(editor));
@@ -194,7 +207,7 @@ TEST_F(TraySession, StatusMenuPanelSettingsAndExclusions) {
     EXPECT_TRUE(pollUntil([&] { return visibleWindows(*desktop, app.pid()).contains(panel); }, 20.0));
 
     // "結束 Tolva", the menu's last item, ends the program.
-    ASSERT_TRUE(chooseMenuItem(*desktop, icon, 1));
+    ASSERT_TRUE(chooseMenuItem(*desktop, app.pid(), icon, 1));
     EXPECT_EQ(app.waitForExit(30.0), 0);
 }
 
@@ -227,4 +240,14 @@ TEST_F(TraySession, OnboardingExplainsAMissingExtension) {
     const unsigned long onboarding = waitForNewWindow(*desktop, app.pid(), {}, 300);
     ASSERT_NE(onboarding, 0u) << "no onboarding window; see " << desktop->path("tolva-app.log");
     EXPECT_TRUE(saveScreenshot(*desktop, onboarding, "onboarding-window.png"));
+
+    // Only the onboarding is up (this display has no tray either); a second start brings up the
+    // status panel. (Without XTEST nothing can be typed here.)
+    EXPECT_EQ(visibleWindows(*desktop, app.pid()), std::set<unsigned long>{onboarding});
+    ChildProcess second = desktop->launch({TOLVA_APP_BINARY}, "tolva-app-second", {{"QT_QPA_PLATFORM", "xcb"}});
+    EXPECT_EQ(second.waitForExit(30.0), 0);
+    const unsigned long panel = waitForNewWindow(*desktop, app.pid(), {onboarding}, 200);
+    ASSERT_NE(panel, 0u);
+    EXPECT_TRUE(saveScreenshot(*desktop, panel, "status-panel-not-ready.png"));
+    EXPECT_EQ(app.stop(15, 20.0), 0);
 }

@@ -14,13 +14,13 @@
 namespace tolva::app {
 
 // The editor of the exclusion list ("tolva.excludedBundleIDs"): a small window with a hint, a
-// plain-text area holding one bundle identifier per line, and the buttons "加入目前的 App",
+// plain-text area holding one application identifier per line, and the buttons "加入目前的 App",
 // "儲存" and "關閉". Made once on first use and kept, hidden between uses. Only save() stores;
 // the text area holds the edits until then (a window toolkit binds it through text()/setText()).
 class ExclusionEditor {
 public:
     static constexpr std::string_view kTitle = "不要轉換的 App";
-    static constexpr std::string_view kHint = "一行一個 bundle id，例如 com.apple.Terminal。這些 App 裡 Tolva 不會動按鍵。";
+    static constexpr std::string_view kHint = "一行一個 App 識別名稱（X11 視窗類別，例如 XTerm）。這些 App 裡 Tolva 不會動按鍵。";
     static constexpr std::string_view kAddFrontTitle = "加入目前的 App";
     static constexpr std::string_view kSaveTitle = "儲存";
     static constexpr std::string_view kCloseTitle = "關閉";

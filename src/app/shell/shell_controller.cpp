@@ -94,8 +94,9 @@ bool ShellController::start() {
             self->hideOnboarding();
             self->showStatusPanel(PanelPlacement::centred);
         });
-    } else if (!hasStatusIcon_) {
-        // Without a status icon the panel is the only sign that the program runs.
+    } else if (!hasStatusIcon_ && now.live()) {
+        // Without a status icon the panel is the only sign that the program runs. When the monitor
+        // cannot run, the onboarding comes first and the panel follows when it is dismissed.
         showStatusPanel(PanelPlacement::centred);
     }
 
@@ -241,7 +242,10 @@ void ShellController::hideOnboarding() {
 
 void ShellController::dismissOnboarding() {
     onboardingDismissed_ = true;
+    const bool wasVisible = onboardingVisible_;
     hideOnboarding();
+    // Without a status icon the panel is the way to the program's commands.
+    if (wasVisible && !hasStatusIcon_ && pulseTimer_) showStatusPanel(PanelPlacement::centred);
 }
 
 void ShellController::forceShowOnboarding() {
