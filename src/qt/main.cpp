@@ -2,11 +2,14 @@
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <unistd.h>
 
+#include "app/diagnostics/diagnostic_log.h"
 #include "app/shell/shell_controller.h"
 #include "linux/json_preferences_store.h"
+#include "linux/private_files.h"
 #include "linux/runtime_instance_lock.h"
 #include "linux/syslog_system_log.h"
 #include "linux/system_clocks.h"
@@ -30,6 +33,17 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tolva.svg")));
     // Closing a window never quits: the program lives in the tray, or comes back on a second start.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // The event log and the status file go to $TMPDIR when it is an absolute path, else /tmp, as
+    // the fcitx5 module's do; a refused file is said once on standard error.
+    const char* temporary = std::getenv("TMPDIR");
+    app::DiagnosticLog::configure({std::make_shared<linux_host::PosixPrivateFiles>(),
+                                   temporary != nullptr && temporary[0] == '/'
+                                       ? std::string(temporary)
+                                       : std::string(app::DiagnosticLog::kDefaultFolder),
+                                   {}});
+    app::DiagnosticLog::tellRefusal(
+        [](const std::string& message) { std::fprintf(stderr, "tolva-app: %s\n", message.c_str()); });
 
     qt::QtMainLoop loop;
     linux_host::MonotonicUptimeClock clock;
