@@ -165,6 +165,14 @@ std::optional<std::int64_t> PatternTable::find(std::string_view a, std::string_v
     return weights_.value_of(key);
 }
 
+std::optional<std::int64_t> PatternTable::find(char32_t a, char32_t b) const {
+    std::array<char, 9> key{};
+    std::size_t size = unicode::encode_utf8(a, key.data());
+    key[size++] = field_separator;
+    size += unicode::encode_utf8(b, key.data() + size);
+    return weights_.value_of(std::string_view(key.data(), size));
+}
+
 std::string write_pattern_table(const PatternWeights& weights) {
     KeyTableWriter writer;
     for (const auto& entry : weights.weights()) writer.add(weights.weights().key(entry), entry.second);

@@ -43,6 +43,8 @@ public:
     static PatternTable of(const PatternWeights& weights);
 
     std::optional<std::int64_t> find(std::string_view a, std::string_view b) const;
+    // The same for two characters given as scalar values.
+    std::optional<std::int64_t> find(char32_t a, char32_t b) const;
     std::size_t size() const { return weights_.size(); }
     const KeyTable& weights() const { return weights_; }
 

@@ -190,6 +190,7 @@ void SearchState::start(const Engine& engine, std::span<const char32_t> chars) {
     }
     offers_.assign(chars.size() + 1, {});
     pattern_shapes_.resize(chars.size() + 1);
+    pattern_terms_.start(engine.patterns, engine.pattern);
     pool_.clear();
     word_chars_.clear();
     offsets_.clear();
@@ -229,10 +230,13 @@ void SearchState::offer(std::size_t source, std::size_t target, WordIndex word, 
         offers = std::move(spare_offers_.back());
         spare_offers_.pop_back();
     }
+    const Trie& trie = engine_->nodes;
+    const std::string_view text = trie.text(word);
     const auto chars_at = static_cast<std::uint32_t>(word_chars_.size());
-    for_each_scalar(engine_->nodes.text(word), [this](char32_t c) { word_chars_.push_back(c); });
+    for_each_scalar(text, [this](char32_t c) { word_chars_.push_back(c); });
     const auto char_count = static_cast<std::uint32_t>(word_chars_.size()) - chars_at;
-    offers.push_back(Offer{word, chars_at, char_count, static_cast<std::uint32_t>(source), cost, 0.0, true});
+    offers.push_back(Offer{text, chars_at, char_count, static_cast<std::uint32_t>(source), cost,
+                           bounded_score(trie.score(word)), true});
 }
 
 // The pushes of all offers are made best first. Most pushes get no pattern
@@ -254,7 +258,6 @@ void SearchState::settle(std::size_t position) {
     queue.clear();
     for (std::uint32_t k = 0; k < offers.size(); ++k) {
         Offer& o = offers[k];
-        o.score = bounded_score(engine_->nodes.score(o.word));
         const std::span<const Candidate> from = maps_[o.source].entries();
         if (from.empty()) continue;
         const std::span<const char32_t> chars = chars_of(o);
@@ -326,10 +329,10 @@ void SearchState::push_word(const Offer& offer, const Candidate& candidate, std:
     double total = candidate.score + offer.score - offer.cost;
     // Adding a bonus of exactly zero would change nothing.
     if (may_have_pattern(candidate.context, chars)) {
-        total += pattern_bonus(candidate.context, chars, engine_->patterns, engine_->pattern);
+        total += pattern_terms_.bonus(candidate.context, chars);
     }
     if (total < maps_[position].floor()) return;
-    insert(position, candidate.context.extended(chars), total, candidate.text, engine_->nodes.text(offer.word));
+    insert(position, candidate.context.extended(chars), total, candidate.text, offer.text);
 }
 
 void SearchState::rank(std::size_t position, std::size_t beam) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/pattern_terms.h"
 #include "engine/search_context.h"
 #include "engine/text_order.h"
 #include "engine/trie.h"
@@ -134,12 +135,12 @@ public:
 
 private:
     struct Offer {
-        WordIndex word;
+        std::string_view text;   // the word's UTF-8 text
         std::uint32_t chars_at;  // the word's characters in word_chars_
         std::uint32_t char_count;
         std::uint32_t source;
         double cost;
-        double score;               // the word's score
+        double score;               // the word's score, bounded
         bool check_patterns = true;  // some candidate may get a pattern bonus with this word
     };
     // The next push of an offer and the most it can score.
@@ -174,6 +175,7 @@ private:
         bool may_match_any(std::span<const char32_t> word) const;
     };
     std::vector<PatternShapes> pattern_shapes_;
+    PatternTerms pattern_terms_;
     TextPool pool_;
     std::vector<Next> queue_;           // scratch for settle
     std::vector<char32_t> word_chars_;  // the characters of the words offered, decoded once per offer

@@ -19,6 +19,10 @@ using util::unicode::is_white_space;
 using util::unicode::scalar_count;
 using util::unicode::trim_white_space;
 
+// Writes the UTF-8 of `c` (as append_utf8 does) to `out`, which has room for
+// four bytes, and returns how many bytes it wrote.
+std::size_t encode_utf8(char32_t c, char* out);
+
 // Full Unicode lower-case mapping (root locale): İ becomes two scalars, a
 // word-final Σ becomes ς.
 std::u32string to_lower(std::u32string_view chars);
