@@ -109,16 +109,6 @@ int TextPool::compare(TextId a, std::string_view a_piece, TextId b, std::string_
     }
 }
 
-Candidate* PositionMap::find(const Context& context) {
-    if (slots_.empty()) return nullptr;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = hash_of(context) & mask;; slot = (slot + 1) & mask) {
-        const std::uint32_t index = slots_[slot];
-        if (index == 0) return nullptr;
-        if (entries_[index - 1].context == context) return &entries_[index - 1];
-    }
-}
-
 void PositionMap::insert(const Candidate& candidate) {
     if (entries_.empty()) entries_.reserve(64);
     if ((entries_.size() + 1) * 2 > slots_.size()) grow();
@@ -128,6 +118,27 @@ void PositionMap::insert(const Candidate& candidate) {
     std::size_t slot = hash_of(candidate.context) & mask;
     while (slots_[slot] != 0) slot = (slot + 1) & mask;
     slots_[slot] = static_cast<std::uint32_t>(entries_.size());
+}
+
+Candidate& PositionMap::find_or_add(const Context& context, bool& added) {
+    if (entries_.empty()) entries_.reserve(64);
+    // Room for one more first, so that the probe's free slot stays valid.
+    if ((entries_.size() + 1) * 2 > slots_.size()) grow();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = hash_of(context) & mask;
+    for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+        Candidate& entry = entries_[slots_[slot] - 1];
+        if (entry.context == context) {
+            added = false;
+            return entry;
+        }
+    }
+    added = true;
+    Candidate& entry = entries_.emplace_back();
+    entry.context = context;
+    entry.arrival = static_cast<std::uint32_t>(entries_.size() - 1);
+    slots_[slot] = static_cast<std::uint32_t>(entries_.size());
+    return entry;
 }
 
 void PositionMap::grow() {
@@ -210,17 +221,19 @@ std::string_view SearchState::run_text(std::size_t begin, std::size_t end) const
 void SearchState::insert(std::size_t position, const Context& context, double score, TextId parent,
                          std::string_view piece) {
     PositionMap& map = maps_[position];
-    Candidate* old = map.find(context);
-    if (old == nullptr) {
-        map.insert(Candidate{context, score, pool_.extend(parent, piece)});
+    bool added = false;
+    Candidate& entry = map.find_or_add(context, added);
+    if (added) {
+        entry.score = score;
+        entry.text = pool_.extend(parent, piece);
         map.note_inserted(score, beam_);
         return;
     }
-    const bool better = score > old->score + tolerance ||
-                        (std::abs(score - old->score) <= tolerance && pool_.less(parent, piece, old->text, {}));
+    const bool better = score > entry.score + tolerance ||
+                        (std::abs(score - entry.score) <= tolerance && pool_.less(parent, piece, entry.text, {}));
     if (better) {
-        old->score = score;
-        old->text = pool_.extend(parent, piece);
+        entry.score = score;
+        entry.text = pool_.extend(parent, piece);
     }
 }
 

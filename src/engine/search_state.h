@@ -77,9 +77,11 @@ public:
     std::size_t size() const { return entries_.size(); }
     std::span<const Candidate> entries() const { return entries_; }
     std::vector<Candidate>& mutable_entries() { return entries_; }
-    // The entry with this context, or nullptr.
-    Candidate* find(const Context& context);
     void insert(const Candidate& candidate);
+    // The entry with this context; when there was none, `added` is set and a
+    // new entry with that context (and the score and text of Candidate{}) is
+    // at the end.
+    Candidate& find_or_add(const Context& context, bool& added);
     // Empty again, keeping the room.
     void clear();
 

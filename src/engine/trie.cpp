@@ -1,5 +1,6 @@
 #include "engine/trie.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/section_io.h"
@@ -36,6 +37,14 @@ std::optional<Trie> Trie::open(std::span<const std::byte> section, const KeyTabl
             return std::nullopt;
         }
         if (trie.alphabet_[k] < 128) trie.ascii_labels_[trie.alphabet_[k]] = static_cast<std::uint16_t>(k);
+    }
+    // What child(root, key) would find by scanning the root's children.
+    const NodeRange top = trie.children(root);
+    std::uint32_t highest = 0;  // the highest label scanned so far
+    for (NodeIndex c = top.first; c < top.last; ++c) {
+        const std::uint8_t label = trie.labels_[c];
+        if (trie.root_children_[label] == no_node && highest <= label) trie.root_children_[label] = c;
+        highest = std::max<std::uint32_t>(highest, label);
     }
     trie.texts_ = texts;
     trie.keeper_ = std::move(keeper);

@@ -111,6 +111,14 @@ private:
     std::span<const std::uint32_t> refs_;
     KeyTable texts_;
     std::array<std::uint16_t, 128> ascii_labels_{};
+    // The root's child by label (no_node where it has none): the root has a
+    // child for nearly every key, and every search and typo walk starts there.
+    static constexpr std::array<NodeIndex, 256> no_children() {
+        std::array<NodeIndex, 256> children{};
+        children.fill(no_node);
+        return children;
+    }
+    std::array<NodeIndex, 256> root_children_ = no_children();
     DataKeeper keeper_;
 };
 
@@ -148,8 +156,19 @@ inline std::uint32_t Trie::label_of(char32_t key) const {
 inline NodeIndex Trie::child(NodeIndex node, char32_t key) const {
     const std::uint32_t label = label_of(key);
     if (label == no_label) return no_node;
-    const NodeRange range = children(node);
+    if (node == root) return root_children_[label];
+    NodeRange range = children(node);
     // Labels ascend; below the root a node has a handful of children.
+    while (range.size() > 8) {
+        const NodeIndex middle = range.first + static_cast<NodeIndex>(range.size() / 2);
+        if (labels_[middle] < label) {
+            range.first = middle + 1;
+        } else {
+            range.last = middle + 1;
+            if (labels_[middle] == label) return middle;
+            range.last = middle;
+        }
+    }
     for (NodeIndex c = range.first; c < range.last; ++c) {
         if (labels_[c] == label) return c;
         if (labels_[c] > label) break;
