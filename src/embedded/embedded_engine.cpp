@@ -5,32 +5,7 @@
 #include "embedded/engine_data_file.h"
 #include "engine/engine_data.h"
 
-#if defined(TOLVA_ENGINE_DATA_LINKED)
-extern "C" {
-extern const std::byte tolva_engine_data_begin[];
-extern const std::byte tolva_engine_data_end[];
-extern const char tolva_engine_error_begin[];
-extern const char tolva_engine_error_end[];
-}
-#endif
-
 namespace tolva {
-
-std::span<const std::byte> embedded::linked_data() {
-#if defined(TOLVA_ENGINE_DATA_LINKED)
-    return {tolva_engine_data_begin, tolva_engine_data_end};
-#else
-    return {};
-#endif
-}
-
-std::string_view embedded::linked_error() {
-#if defined(TOLVA_ENGINE_DATA_LINKED)
-    return {tolva_engine_error_begin, static_cast<std::size_t>(tolva_engine_error_end - tolva_engine_error_begin)};
-#else
-    return {};
-#endif
-}
 
 engine::EngineOrError embedded::engine_from_linked_data(std::span<const std::byte> data, std::string_view error) {
     if (data.empty()) return error.empty() ? std::string("no engine data was built into this program") : std::string(error);
@@ -41,11 +16,9 @@ engine::EngineOrError embedded::engine_from_linked_data(std::span<const std::byt
 }
 
 engine::EngineOrError engine::Engine::from_embedded() {
-#if defined(TOLVA_ENGINE_DATA_FILE)
-    return embedded::engine_from_file(TOLVA_ENGINE_DATA_FILE);
-#else
-    return embedded::engine_from_linked_data(embedded::linked_data(), embedded::linked_error());
-#endif
+    const embedded::ProgramData data = embedded::program_data();
+    if (!data.file.empty()) return embedded::engine_from_file(std::string(data.file));
+    return embedded::engine_from_linked_data(data.linked, data.error);
 }
 
 }  // namespace tolva
