@@ -21,6 +21,8 @@ packages+=(libfcitx5core-dev libfcitx5utils-dev libfcitx5config-dev)
 packages+=(libxxhash-dev)
 
 tests=(libgtest-dev libbenchmark-dev)
+# The trie layouts the engine benchmark compares its own with.
+tests+=(libmarisa-dev libdatrie-dev)
 # Desktop end-to-end tests: a virtual X server, a window manager, clients, typing.
 tests+=(xvfb openbox xdotool xterm x11-utils x11-xserver-utils imagemagick dbus dbus-x11 trayer fonts-noto-cjk)
 # Toolkit clients and input-method frameworks the tests type into.
