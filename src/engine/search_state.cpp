@@ -39,12 +39,6 @@ void sift_down(std::vector<T>& heap, const Lower& lower) {
 
 TextPool::TextPool() { pieces_.push_back(Piece{empty_text, 0, nullptr}); }
 
-TextId TextPool::extend(TextId parent, std::string_view piece) {
-    if (piece.empty()) return parent;
-    pieces_.push_back(Piece{parent, static_cast<std::uint32_t>(piece.size()), piece.data()});
-    return static_cast<TextId>(pieces_.size() - 1);
-}
-
 std::string TextPool::text(TextId id) const {
     std::size_t size = 0;
     for (TextId at = id; at != empty_text; at = pieces_[at].parent) size += pieces_[at].size;
@@ -120,27 +114,6 @@ void PositionMap::insert(const Candidate& candidate) {
     slots_[slot] = static_cast<std::uint32_t>(entries_.size());
 }
 
-Candidate& PositionMap::find_or_add(const Context& context, bool& added) {
-    if (entries_.empty()) entries_.reserve(64);
-    // Room for one more first, so that the probe's free slot stays valid.
-    if ((entries_.size() + 1) * 2 > slots_.size()) grow();
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = hash_of(context) & mask;
-    for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
-        Candidate& entry = entries_[slots_[slot] - 1];
-        if (entry.context == context) {
-            added = false;
-            return entry;
-        }
-    }
-    added = true;
-    Candidate& entry = entries_.emplace_back();
-    entry.context = context;
-    entry.arrival = static_cast<std::uint32_t>(entries_.size() - 1);
-    slots_[slot] = static_cast<std::uint32_t>(entries_.size());
-    return entry;
-}
-
 void PositionMap::grow() {
     const std::size_t capacity = std::max<std::size_t>(128, slots_.size() * 2);
     slots_.assign(capacity, 0);
@@ -156,7 +129,7 @@ void PositionMap::grow() {
 // fall by at most the tolerance on a near tie), so once `beam` entries have
 // scored some value, anything far enough below it is cut whatever comes
 // later. Only new entries are counted, each once.
-void PositionMap::note_inserted(double score, std::size_t beam) {
+void PositionMap::raise_floor(double score, std::size_t beam) {
     if (beam == 0) return;
     if (best_scores_.size() < beam) {
         // Until `beam` scores are in, nothing can be cut: collect them and

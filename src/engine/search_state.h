@@ -32,7 +32,11 @@ public:
     // Back to the empty text alone, keeping the room.
     void clear();
     // The text of `parent` followed by `piece`; `piece` must outlive the pool.
-    TextId extend(TextId parent, std::string_view piece);
+    TextId extend(TextId parent, std::string_view piece) {
+        if (piece.empty()) return parent;
+        pieces_.push_back(Piece{parent, static_cast<std::uint32_t>(piece.size()), piece.data()});
+        return static_cast<TextId>(pieces_.size() - 1);
+    }
     std::string text(TextId id) const;
     // Byte order of text(a) + a_piece against text(b) + b_piece: negative,
     // zero or positive.
@@ -81,17 +85,41 @@ public:
     // The entry with this context; when there was none, `added` is set and a
     // new entry with that context (and the score and text of Candidate{}) is
     // at the end.
-    Candidate& find_or_add(const Context& context, bool& added);
+    Candidate& find_or_add(const Context& context, bool& added) {
+        if (entries_.empty()) entries_.reserve(64);
+        // Room for one more first, so that the probe's free slot stays valid.
+        if ((entries_.size() + 1) * 2 > slots_.size()) grow();
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t slot = hash_of(context) & mask;
+        for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+            Candidate& entry = entries_[slots_[slot] - 1];
+            if (entry.context == context) {
+                added = false;
+                return entry;
+            }
+        }
+        added = true;
+        Candidate& entry = entries_.emplace_back();
+        entry.context = context;
+        entry.arrival = static_cast<std::uint32_t>(entries_.size() - 1);
+        slots_[slot] = static_cast<std::uint32_t>(entries_.size());
+        return entry;
+    }
     // Empty again, keeping the room.
     void clear();
 
     // Scores below the floor cannot survive this position's beam cut.
     double floor() const { return floor_; }
     // Keeps the floor just below the beam-th best score inserted so far.
-    void note_inserted(double score, std::size_t beam);
+    void note_inserted(double score, std::size_t beam) {
+        // Once `beam` scores are in, most new ones are below the beam-th best.
+        if (best_scores_.size() >= beam && (beam == 0 || score <= best_scores_.front())) return;
+        raise_floor(score, beam);
+    }
 
 private:
     void grow();
+    void raise_floor(double score, std::size_t beam);
 
     std::vector<Candidate> entries_;
     std::vector<std::uint32_t> slots_;  // entry index + 1; 0 is free

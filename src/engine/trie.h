@@ -97,6 +97,8 @@ private:
         return bases_[node >> block_bits].child + links_[node].child;
     }
     std::uint32_t word_start(NodeIndex node) const { return bases_[node >> block_bits].word + links_[node].word; }
+    // The node of `label` among the (many) nodes of `range`, or no_node.
+    NodeIndex search_children(NodeRange range, std::uint32_t label) const;
     // The label of `key`, or no_label when no edge carries it.
     std::uint32_t label_of(char32_t key) const;
     static constexpr std::uint32_t no_label = 0x100;
@@ -157,18 +159,9 @@ inline NodeIndex Trie::child(NodeIndex node, char32_t key) const {
     const std::uint32_t label = label_of(key);
     if (label == no_label) return no_node;
     if (node == root) return root_children_[label];
-    NodeRange range = children(node);
+    const NodeRange range = children(node);
     // Labels ascend; below the root a node has a handful of children.
-    while (range.size() > 8) {
-        const NodeIndex middle = range.first + static_cast<NodeIndex>(range.size() / 2);
-        if (labels_[middle] < label) {
-            range.first = middle + 1;
-        } else {
-            range.last = middle + 1;
-            if (labels_[middle] == label) return middle;
-            range.last = middle;
-        }
-    }
+    if (range.size() > 8) return search_children(range, label);
     for (NodeIndex c = range.first; c < range.last; ++c) {
         if (labels_[c] == label) return c;
         if (labels_[c] > label) break;
