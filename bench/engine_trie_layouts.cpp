@@ -50,6 +50,7 @@ struct DatrieDeleter {
 };
 
 struct Layouts {
+    explicit Layouts(Engine e) : engine(std::move(e)) {}
     Engine engine;
     std::vector<std::string> keys;     // key strings of the nodes with words
     std::vector<NodeIndex> key_nodes;  // their nodes
@@ -66,7 +67,7 @@ Engine embedded_engine() {
 
 const Layouts& layouts() {
     static const std::unique_ptr<Layouts> built = [] {
-        auto l = std::make_unique<Layouts>(Layouts{embedded_engine(), {}, {}, {}, {}, {}});
+        auto l = std::make_unique<Layouts>(embedded_engine());
         const Trie& trie = l->engine.nodes;
         // Every key string that has words, depth first.
         std::vector<std::pair<NodeIndex, std::string>> stack{{Trie::root, std::string()}};
