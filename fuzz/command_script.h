@@ -27,10 +27,13 @@ inline int run_command_on_script(std::string_view command_name, const std::uint8
         ::close(fd);
         static std::string removed = pattern;
         std::atexit([] { std::filesystem::remove(removed); });
-        std::cout.rdbuf(nullptr);  // a stream without a buffer drops what it is given
-        std::cerr.rdbuf(nullptr);
+        // The commands turn stdio syncing off, and libstdc++ gives the standard streams new
+        // buffers when that happens: turn it off first, then take the buffers away.
+        std::ios::sync_with_stdio(false);
         return pattern;
     }();
+    std::cout.rdbuf(nullptr);  // a stream without a buffer drops what it is given
+    std::cerr.rdbuf(nullptr);
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     const cli::Command* command = cli::find_command(command_name);
