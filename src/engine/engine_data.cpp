@@ -96,10 +96,12 @@ std::string with_english_data(std::span<const std::byte> data, std::vector<std::
     // The data is an engine's own, checked when the engine was made.
     auto opened = DataView::open(data, DataChecks{false});
     const DataView& view = std::get<DataView>(opened);
+    // Written once, before the walk: the hashes are moved into it.
+    const std::string english = write_word_hash_set(std::move(english_hashes));
     DataWriter out;
     for (const DataView::Section& section : view.sections()) {
         if (section.id == SectionId::english) {
-            out.add(section.id, write_word_hash_set(std::move(english_hashes)));
+            out.add(section.id, english);
         } else {
             out.add(section.id, copy_of(section.bytes));
         }
