@@ -67,8 +67,7 @@ void BM_Analyze180(benchmark::State& state) {
 // The two halves of analyze, to show where its time goes.
 void BM_Cover180(benchmark::State& state) {
     const Engine& engine = shipped_engine();
-    const std::u32string lower =
-        tolva::engine::unicode::to_lower(tolva::engine::unicode::decode(mixed_buffer));
+    const std::u32string lower = tolva::engine::unicode::to_lower(tolva::engine::unicode::decode(mixed_buffer));
     for (auto _ : state) benchmark::DoNotOptimize(engine.cover(lower));
 }
 
@@ -82,10 +81,7 @@ void BM_AnalyzeZhuyin180(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(engine.analyze(zhuyin_buffer));
 }
 
-BENCHMARK(BM_ReplacementDoubleSpace)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReplacementDoubleSpace)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReplacementMixed180)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReplacementZhuyin180)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Analyze180)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);

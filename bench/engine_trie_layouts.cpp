@@ -146,7 +146,8 @@ void datrie_exact_walk(benchmark::State& state, const std::string& run) {
             trie_state_rewind(walker.get());
             for (std::size_t r = i; r < run.size(); ++r) {
                 if (!trie_state_walk(walker.get(), static_cast<AlphaChar>(run[r]))) break;
-                if (trie_state_is_terminal(walker.get())) found += static_cast<std::uint64_t>(trie_state_get_data(walker.get()));
+                if (trie_state_is_terminal(walker.get()))
+                    found += static_cast<std::uint64_t>(trie_state_get_data(walker.get()));
             }
         }
         benchmark::DoNotOptimize(found);

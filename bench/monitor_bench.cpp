@@ -11,9 +11,9 @@
 #include <string>
 
 #include "app/diagnostics/diagnostic_log.h"
+#include "app/model/settings_store.h"
 #include "app/monitor/converter.h"
 #include "app/monitor/event_monitor.h"
-#include "app/model/settings_store.h"
 #include "facade/engine.h"
 #include "linux/json_preferences_store.h"
 #include "platform/key_codes.h"

@@ -96,10 +96,7 @@ void convert_on_double_space(benchmark::State& state, const char* keys) {
 }
 
 void BM_DoubleSpaceConversion_su3cl3(benchmark::State& state) { convert_on_double_space(state, "su3cl3"); }
-BENCHMARK(BM_DoubleSpaceConversion_su3cl3)
-    ->Repetitions(10)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DoubleSpaceConversion_su3cl3)->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 // A longer sentence: 5j/ jp6 (中文) and more.
 void BM_DoubleSpaceConversion_sentence(benchmark::State& state) {

@@ -101,7 +101,8 @@ struct ModuleBed {
     fcitx5::FrameworkReadiness readiness;
     sim::MemoryPreferencesStore preferences;
     app::SettingsStore settings{preferences};
-    app::EventMonitor monitor{app::engineConverter(engine()), settings,
+    app::EventMonitor monitor{app::engineConverter(engine()),
+                              settings,
                               {loop, clock, keys, text, field, inputMethods, secureInput, readiness}};
 };
 

@@ -18,9 +18,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
-#include <memory>
 #include <vector>
 
 #include <unistd.h>
@@ -81,8 +81,8 @@ public:
             XEvent event;
             XNextEvent(display_, &event);
             if (keyboard_ && keyboard_->handleEvent(event)) continue;
-            if (event.type == ClientMessage && event.xclient.data.l[0] ==
-                                                   static_cast<long>(XInternAtom(display_, "_NET_WM_PING", False))) {
+            if (event.type == ClientMessage &&
+                event.xclient.data.l[0] == static_cast<long>(XInternAtom(display_, "_NET_WM_PING", False))) {
                 XEvent reply = event;
                 reply.xclient.window = XDefaultRootWindow(display_);
                 XSendEvent(display_, reply.xclient.window, False, SubstructureNotifyMask | SubstructureRedirectMask,
@@ -123,7 +123,9 @@ Stats stats(std::vector<double> samples) {
     s.n = samples.size();
     if (samples.empty()) return s;
     std::sort(samples.begin(), samples.end());
-    auto at = [&](double q) { return samples[std::min(samples.size() - 1, static_cast<std::size_t>(q * static_cast<double>(samples.size())))]; };
+    auto at = [&](double q) {
+        return samples[std::min(samples.size() - 1, static_cast<std::size_t>(q * static_cast<double>(samples.size())))];
+    };
     s.p50 = at(0.50);
     s.p99 = at(0.99);
     s.max = samples.back();

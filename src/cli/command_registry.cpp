@@ -12,9 +12,7 @@ std::map<std::string_view, Command>& registry() {
 
 }  // namespace
 
-CommandRegistration::CommandRegistration(Command command) {
-    registry().emplace(command.name, std::move(command));
-}
+CommandRegistration::CommandRegistration(Command command) { registry().emplace(command.name, std::move(command)); }
 
 const Command* find_command(std::string_view name) {
     auto it = registry().find(name);

@@ -45,14 +45,14 @@ int run_text_command(std::string_view name, std::string_view help, const Transfo
     use_fast_standard_streams();
     const std::shared_ptr<Engine> engine = load_engine(name);
     if (!engine) return 1;
-    return transform_each(name, texts_of(args), std::cin, std::cout, std::cerr,
-                          [&](const std::string& text) { return transform(*engine, text); }, max_characters);
+    return transform_each(
+        name, texts_of(args), std::cin, std::cout, std::cerr,
+        [&](const std::string& text) { return transform(*engine, text); }, max_characters);
 }
 
-Command text_command(std::string_view name, std::string_view summary, std::string_view help,
-                     std::size_t max_characters, Transform transform) {
-    return Command{name, summary,
-                   [name, help, max_characters, transform = std::move(transform)](CommandArgs args) {
+Command text_command(std::string_view name, std::string_view summary, std::string_view help, std::size_t max_characters,
+                     Transform transform) {
+    return Command{name, summary, [name, help, max_characters, transform = std::move(transform)](CommandArgs args) {
                        return run_text_command(name, help, transform, max_characters, args);
                    }};
 }
@@ -68,8 +68,7 @@ std::string convert_in_pieces(const Engine& engine, const std::string& text) {
 std::string analysis_line(const Engine& engine, const std::string& text) {
     const Analysis analysis = engine.analyze(text);
     char line[96];
-    std::snprintf(line, sizeof line, "%.6f\t%td\t%.6f", analysis.coverage, analysis.syllables,
-                  analysis.probability);
+    std::snprintf(line, sizeof line, "%.6f\t%td\t%.6f", analysis.coverage, analysis.syllables, analysis.probability);
     return line;
 }
 
@@ -127,19 +126,16 @@ holds at most 2000 characters.
   $ tolva hold su3cl3 hello
 )";
 
-const CommandRegistration convert_registration(
-    text_command("convert", "convert Zhuyin key runs to Chinese text", kConvertHelp, 0, convert_in_pieces));
+const CommandRegistration convert_registration(text_command("convert", "convert Zhuyin key runs to Chinese text",
+                                                            kConvertHelp, 0, convert_in_pieces));
 const CommandRegistration replace_registration(
     text_command("replace", "what a typed buffer would be replaced by, or -", kReplaceHelp, kMaxJudgedCharacters,
-                 [](const Engine& engine, const std::string& text) {
-                     return engine.replacement(text).value_or("-");
-                 }));
-const CommandRegistration analyze_registration(
-    text_command("analyze", "coverage, syllables and Zhuyin probability of texts", kAnalyzeHelp,
-                 kMaxJudgedCharacters, analysis_line));
-const CommandRegistration hold_registration(
-    text_command("hold", "whether texts look like Zhuyin (yes or no)", kHoldHelp, kMaxJudgedCharacters,
-                 hold_answer));
+                 [](const Engine& engine, const std::string& text) { return engine.replacement(text).value_or("-"); }));
+const CommandRegistration analyze_registration(text_command("analyze",
+                                                            "coverage, syllables and Zhuyin probability of texts",
+                                                            kAnalyzeHelp, kMaxJudgedCharacters, analysis_line));
+const CommandRegistration hold_registration(text_command("hold", "whether texts look like Zhuyin (yes or no)",
+                                                         kHoldHelp, kMaxJudgedCharacters, hold_answer));
 
 }  // namespace
 }  // namespace tolva::cli

@@ -69,7 +69,7 @@ void onStopSignal(int) {
 
 bool installStopSignals() {
     if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
@@ -176,8 +176,8 @@ int run(CommandArgs args) {
         return 1;
     }
     auto stopWatch = loop.watch(signalPipe[0], platform::fdReadable, [&](unsigned) { loop.quit(); });
-    std::cerr << "tolva run: watching display " << desktop->displayName() << " (input methods: "
-              << desktop->inputMethodFramework() << "); stop with Ctrl+C\n";
+    std::cerr << "tolva run: watching display " << desktop->displayName()
+              << " (input methods: " << desktop->inputMethodFramework() << "); stop with Ctrl+C\n";
 
     loop.run();
 

@@ -102,19 +102,19 @@ std::string quoted(std::string_view text) {
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (byte < 0x20 || byte == 0x7F) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
-                out += escaped;
-            } else {
-                out += c;
-            }
+            case '\\': out += "\\\\"; break;
+            case '"': out += "\\\""; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (byte < 0x20 || byte == 0x7F) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(byte));
+                    out += escaped;
+                } else {
+                    out += c;
+                }
         }
     }
     out += '"';
@@ -122,8 +122,7 @@ std::string quoted(std::string_view text) {
 }
 
 std::string_view kind_name(const Input& input) {
-    static constexpr std::string_view names[] = {"text",    "space",    "backspace", "undo",
-                                                 "convert", "boundary", "tick"};
+    static constexpr std::string_view names[] = {"text", "space", "backspace", "undo", "convert", "boundary", "tick"};
     return names[input.code()];
 }
 
@@ -155,8 +154,7 @@ public:
         line.remove_prefix(first);
         const std::size_t space = line.find(' ');
         const std::string_view word = line.substr(0, space);
-        const std::string_view argument =
-            space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+        const std::string_view argument = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
         const bool has_argument = space != std::string_view::npos;
 
         if (word == "text") {
@@ -217,13 +215,11 @@ private:
         const InputResult result = session_.handle(input, now_, settings_, engine_);
         out_ << number << ' ' << kind_name(input) << ' ' << (result.swallow ? "swallow" : "pass");
         if (result.replacement) {
-            out_ << " delete=" << result.replacement->deleteCount
-                 << " insert=" << quoted(result.replacement->insert)
+            out_ << " delete=" << result.replacement->deleteCount << " insert=" << quoted(result.replacement->insert)
                  << " original=" << quoted(result.replacement->original);
         }
         if (show_state_)
-            out_ << " buffer=" << quoted(session_.buffer())
-                 << " undo=" << (session_.canUndo() ? "yes" : "no");
+            out_ << " buffer=" << quoted(session_.buffer()) << " undo=" << (session_.canUndo() ? "yes" : "no");
         out_ << '\n';
     }
 

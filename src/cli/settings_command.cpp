@@ -154,13 +154,10 @@ std::string effectiveValue(const Setting& setting, const SettingsStore& settings
             if (setting.key == SettingsStore::kAutoConvertKey) return flag(settings.autoConvert());
             if (setting.key == SettingsStore::kPauseOnIdleKey) return flag(settings.pauseOnIdle());
             return flag(settings.switchToChineseIME());
-        case SettingKind::looseFlag:
-            return flag(settings.defaults().boolValue(setting.key));
-        case SettingKind::seconds:
-            return formatNumber(settings.pauseSeconds());
+        case SettingKind::looseFlag: return flag(settings.defaults().boolValue(setting.key));
+        case SettingKind::seconds: return formatNumber(settings.pauseSeconds());
         case SettingKind::identifiers:
-            return jsonTextArray(
-                settings.defaults().stringArray(setting.key).value_or(std::vector<std::string>{}));
+            return jsonTextArray(settings.defaults().stringArray(setting.key).value_or(std::vector<std::string>{}));
     }
     return {};
 }
@@ -174,17 +171,13 @@ std::optional<std::string> storedValueReadDifferently(const Setting& setting, Js
     bool readAsStored = false;
     switch (setting.kind) {
         case SettingKind::flag:
-        case SettingKind::looseFlag:
-            readAsStored = value && value->exactBool();
-            break;
+        case SettingKind::looseFlag: readAsStored = value && value->exactBool(); break;
         case SettingKind::seconds: {
             auto seconds = value ? value->exactDouble() : std::nullopt;
             readAsStored = seconds && SettingsStore::clampPauseSeconds(*seconds) == *seconds;
             break;
         }
-        case SettingKind::identifiers:
-            readAsStored = value && value->exactStrings();
-            break;
+        case SettingKind::identifiers: readAsStored = value && value->exactStrings(); break;
     }
     if (readAsStored) return std::nullopt;
     return raw;
@@ -194,8 +187,8 @@ void printValue(const Setting& setting, JsonPreferencesStore& store, bool withKe
     const SettingsStore settings(store);
     const std::string value = effectiveValue(setting, settings);
     if (auto stored = storedValueReadDifferently(setting, store)) {
-        std::cerr << "tolva settings: note: " << setting.key << " holds " << *stored << ", which reads as "
-                  << value << "\n";
+        std::cerr << "tolva settings: note: " << setting.key << " holds " << *stored << ", which reads as " << value
+                  << "\n";
     }
     if (withKey) std::cout << setting.key << "=";
     std::cout << value << "\n";
@@ -287,8 +280,7 @@ int runSettings(CommandArgs args) {
 
     if (!path) path = JsonPreferencesStore::defaultPath();
     if (!path) {
-        std::cerr
-            << "tolva settings: no home folder is known (HOME and XDG_CONFIG_HOME are unset); use --file\n";
+        std::cerr << "tolva settings: no home folder is known (HOME and XDG_CONFIG_HOME are unset); use --file\n";
         return kFileError;
     }
 

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "app/diagnostics/diagnostic_log.h"
+#include "app/diagnostics/status_file.h"
+#include "app/model/settings_store.h"
 #include "app/monitor/converter.h"
 #include "app/monitor/event_monitor.h"
 #include "app/shell/repeating_timer.h"
-#include "app/model/settings_store.h"
-#include "app/diagnostics/status_file.h"
 #include "cli/command_registry.h"
 #include "cli/engine_loading.h"
 #include "cli/script_words.h"
@@ -211,8 +211,7 @@ private:
         snapshot.pid = own_->processIdentifier();
         const auto elapsed =
             std::chrono::duration<double>(desktop_.clock().systemUptime() - sim::SimDesktop::kStartUptime);
-        snapshot.time =
-            kWallClockStart + std::chrono::duration_cast<std::chrono::system_clock::duration>(elapsed);
+        snapshot.time = kWallClockStart + std::chrono::duration_cast<std::chrono::system_clock::duration>(elapsed);
         app::writeStatusFile(snapshot);
     }
 
@@ -284,12 +283,10 @@ std::optional<Failure> Simulation::run(const ScriptStatement& statement, std::os
         });
     }
     if (word == "capslock") return onOff(statement, [this](bool on) { desktop_.setCapsLock(on); });
-    if (word == "trust")
-        return onOff(statement, [this](bool on) { desktop_.accessibility().setTrusted(on); });
+    if (word == "trust") return onOff(statement, [this](bool on) { desktop_.accessibility().setTrusted(on); });
     if (word == "wait") {
         const auto seconds = args.size() == 1 ? parseNumber(args[0]) : std::nullopt;
-        if (!seconds || !(*seconds >= 0.0) || *seconds > 1e6)
-            return Failure{"wait takes a number of seconds"};
+        if (!seconds || !(*seconds >= 0.0) || *seconds > 1e6) return Failure{"wait takes a number of seconds"};
         desktop_.advance(*seconds);
         return std::nullopt;
     }
@@ -346,8 +343,7 @@ std::optional<Failure> Simulation::press(const ScriptStatement& statement) {
     }
     const std::u32string scalars = platform::utf32FromUtf8(args[0]);
     const auto stroke = scalars.size() == 1 ? sim::UsKeyboard::strokeFor(scalars[0]) : std::nullopt;
-    if (!stroke)
-        return Failure{"press: \"" + args[0] + "\" is neither a named key nor a key of the US layout"};
+    if (!stroke) return Failure{"press: \"" + args[0] + "\" is neither a named key nor a key of the US layout"};
     desktop_.press(stroke->keyCode, modifiers | (stroke->shift ? platform::ModifierFlags::shift : 0));
     return std::nullopt;
 }
@@ -410,8 +406,7 @@ std::optional<Failure> Simulation::exclude(const ScriptStatement& statement) {
     return std::nullopt;
 }
 
-std::optional<Failure> Simulation::onOff(const ScriptStatement& statement,
-                                         const std::function<void(bool)>& change) {
+std::optional<Failure> Simulation::onOff(const ScriptStatement& statement, const std::function<void(bool)>& change) {
     const auto on = statement.args.size() == 1 ? parseSwitch(statement.args[0]) : std::nullopt;
     if (!on) return Failure{statement.word + " takes on or off"};
     change(*on);
@@ -430,8 +425,7 @@ std::optional<Failure> Simulation::print(const ScriptStatement& statement, std::
         sim::SimApplication* target =
             args.size() == 2 ? desktop_.workspace().find(args[1]) : desktop_.workspace().front();
         if (target == nullptr) return Failure{"print field: no such application"};
-        out << "field " << target->bundleIdentifier().value_or("?") << ' '
-            << quoteText(target->field().text()) << '\n';
+        out << "field " << target->bundleIdentifier().value_or("?") << ' ' << quoteText(target->field().text()) << '\n';
         return std::nullopt;
     }
     if (what == "note" && args.size() == 1) {

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/input_method_control.h"
-#include "sim/sim_input_source_methods.h"
 #include "cli/simulate_script.h"
+#include "platform/input_method_control.h"
 #include "sim/sim_desktop.h"
+#include "sim/sim_input_source_methods.h"
 #include "sim/sim_input_sources.h"
 
 namespace tolva::cli {

@@ -64,21 +64,11 @@ std::optional<std::string> readQuoted(std::string_view text, std::size_t& at) {
         const char escape = text[i + 1];
         i += 2;
         switch (escape) {
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case '\\':
-                out += '\\';
-                break;
-            case '"':
-                out += '"';
-                break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case '\\': out += '\\'; break;
+            case '"': out += '"'; break;
             case 'u':
             case 'U': {
                 const std::size_t length = escape == 'u' ? 4 : 8;
@@ -89,8 +79,7 @@ std::optional<std::string> readQuoted(std::string_view text, std::size_t& at) {
                 i += length;
                 break;
             }
-            default:
-                return std::nullopt;
+            default: return std::nullopt;
         }
     }
     return std::nullopt;
@@ -98,8 +87,7 @@ std::optional<std::string> readQuoted(std::string_view text, std::size_t& at) {
 
 }  // namespace
 
-std::optional<std::variant<ScriptStatement, ScriptError>> parseScriptLine(std::string_view text,
-                                                                          std::size_t line) {
+std::optional<std::variant<ScriptStatement, ScriptError>> parseScriptLine(std::string_view text, std::size_t line) {
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     std::size_t at = 0;
     while (at < text.size() && isBlank(text[at])) ++at;
@@ -118,8 +106,7 @@ std::optional<std::variant<ScriptStatement, ScriptError>> parseScriptLine(std::s
         if (text[at] == '"') {
             auto quoted = readQuoted(text, at);
             if (!quoted) return ScriptError{line, "a quoted text is not closed or has a bad escape"};
-            if (at < text.size() && !isBlank(text[at]))
-                return ScriptError{line, "a quoted text runs into a word"};
+            if (at < text.size() && !isBlank(text[at])) return ScriptError{line, "a quoted text runs into a word"};
             statement.args.push_back(std::move(*quoted));
             statement.quoted.push_back(true);
             continue;
@@ -144,21 +131,11 @@ std::string quoteText(std::string_view text) {
     std::string quoted = "\"";
     for (char c : text) {
         switch (c) {
-            case '"':
-                quoted += "\\\"";
-                break;
-            case '\\':
-                quoted += "\\\\";
-                break;
-            case '\n':
-                quoted += "\\n";
-                break;
-            case '\r':
-                quoted += "\\r";
-                break;
-            case '\t':
-                quoted += "\\t";
-                break;
+            case '"': quoted += "\\\""; break;
+            case '\\': quoted += "\\\\"; break;
+            case '\n': quoted += "\\n"; break;
+            case '\r': quoted += "\\r"; break;
+            case '\t': quoted += "\\t"; break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
                     char escape[8];

@@ -27,8 +27,7 @@ struct ScriptError {
 // One line of a script: nothing for a blank line or a comment (first
 // non-blank character "#"), else the statement or why it cannot be read.
 // Quoted texts take the escapes \n \r \t \\ \" \uXXXX and \UXXXXXXXX.
-std::optional<std::variant<ScriptStatement, ScriptError>> parseScriptLine(std::string_view text,
-                                                                          std::size_t line);
+std::optional<std::variant<ScriptStatement, ScriptError>> parseScriptLine(std::string_view text, std::size_t line);
 
 // The text between double quotes with those escapes decoded; nothing when
 // `quoted` is not exactly one well-formed quoted text.

@@ -9,10 +9,10 @@
 #include <variant>
 #include <vector>
 
-#include "app/shell/app_delegate.h"
 #include "app/model/app_model.h"
-#include "app/shell/dock_menu.h"
 #include "app/monitor/event_monitor.h"
+#include "app/shell/app_delegate.h"
+#include "app/shell/dock_menu.h"
 #include "app/shell/settings_view_content.h"
 #include "app/shell/status_panel_content.h"
 #include "facade/engine.h"
@@ -245,9 +245,7 @@ ShellLines::~ShellLines() = default;
 
 bool ShellLines::running() const { return state_->current.has_value(); }
 
-app::EventMonitor* ShellLines::monitor() {
-    return state_->current ? state_->current->delegate->monitor() : nullptr;
-}
+app::EventMonitor* ShellLines::monitor() { return state_->current ? state_->current->delegate->monitor() : nullptr; }
 
 std::string_view ShellLines::help() { return kHelp; }
 
@@ -289,16 +287,16 @@ ShellLines::Outcome ShellLines::run(const ScriptStatement& statement, std::ostre
         return done;
     }
     static const std::vector<std::string_view> kPrints = {
-        "app",  "dock-menu", "model",  "badge",      "onboarding", "feedback", "panel",    "settings",
-        "editor", "status-item", "exclusions", "alert", "opened", "login-item"};
+        "app",      "dock-menu", "model",       "badge",      "onboarding", "feedback", "panel",
+        "settings", "editor",    "status-item", "exclusions", "alert",      "opened",   "login-item"};
     if (word == "print") {
         if (args.size() != 1 || std::find(kPrints.begin(), kPrints.end(), args[0]) == kPrints.end()) return {};
         if (auto failure = s.print(args[0], out)) return failed(*failure);
         return done;
     }
 
-    static const std::vector<std::string_view> kCommands = {
-        "quit", "reopen", "status-item", "dock", "panel", "panel-close", "settings", "onboarding", "editor"};
+    static const std::vector<std::string_view> kCommands = {"quit",        "reopen",   "status-item", "dock",  "panel",
+                                                            "panel-close", "settings", "onboarding",  "editor"};
     if (std::find(kCommands.begin(), kCommands.end(), word) == kCommands.end()) return {};
     if (!s.current) return failed("the application is not running");
     if (s.shell.alerts().current()) return failed("an alert is waiting to be dismissed");
@@ -367,7 +365,8 @@ std::optional<std::string> ShellLines::State::useControl(const ScriptStatement& 
         command(row.onChange, *on, 0);
         return std::nullopt;
     };
-    auto useButton = [&](const std::string& title, bool enabled, app::ShellCommand action) -> std::optional<std::string> {
+    auto useButton = [&](const std::string& title, bool enabled,
+                         app::ShellCommand action) -> std::optional<std::string> {
         if (control->value) return quoteText(title) + " takes no value";
         if (!enabled) return quoteText(title) + " is disabled";
         command(action, false, 0);
@@ -399,7 +398,8 @@ std::optional<std::string> ShellLines::State::useControl(const ScriptStatement& 
     } else {
         for (const auto& section : app::settingsViewContent(model).sections) {
             for (const auto& entry : section) {
-                if (const auto* toggle = std::get_if<app::SwitchRow>(&entry); toggle && toggle->title == control->title) {
+                if (const auto* toggle = std::get_if<app::SwitchRow>(&entry);
+                    toggle && toggle->title == control->title) {
                     return useSwitch(*toggle);
                 }
                 if (const auto* choice = std::get_if<app::PauseSecondsChoice>(&entry);
@@ -408,7 +408,8 @@ std::optional<std::string> ShellLines::State::useControl(const ScriptStatement& 
                     for (const auto& option : choice->options) offered.push_back(option.seconds);
                     return usePause(choice->title, offered);
                 }
-                if (const auto* button = std::get_if<app::FormButton>(&entry); button && button->title == control->title) {
+                if (const auto* button = std::get_if<app::FormButton>(&entry);
+                    button && button->title == control->title) {
                     return useButton(button->title, button->enabled, button->action);
                 }
             }

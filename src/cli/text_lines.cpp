@@ -116,9 +116,8 @@ void use_fast_standard_streams() {
     std::cin.tie(nullptr);
 }
 
-int transform_each(std::string_view command, CommandArgs texts, std::istream& in, std::ostream& out,
-                   std::ostream& err, const std::function<std::string(const std::string&)>& transform,
-                   std::size_t max_characters) {
+int transform_each(std::string_view command, CommandArgs texts, std::istream& in, std::ostream& out, std::ostream& err,
+                   const std::function<std::string(const std::string&)>& transform, std::size_t max_characters) {
     int status = 0;
     auto refuse = [&](std::string_view what, std::size_t number, std::string_view problem) {
         err << "tolva " << command << ": " << what << ' ' << number << ' ' << problem << "; printed an empty line\n";

@@ -57,8 +57,7 @@ std::optional<std::string> text_problem(std::string_view text, std::size_t max_c
 // text_problem (or whose transform runs out of memory) gets a message on `err`
 // naming it ("argument N" or "line N") and an empty output line; the others
 // get on_one_line(transform(text)). Returns 0, or 1 when any text failed.
-int transform_each(std::string_view command, CommandArgs texts, std::istream& in, std::ostream& out,
-                   std::ostream& err, const std::function<std::string(const std::string&)>& transform,
-                   std::size_t max_characters = 0);
+int transform_each(std::string_view command, CommandArgs texts, std::istream& in, std::ostream& out, std::ostream& err,
+                   const std::function<std::string(const std::string&)>& transform, std::size_t max_characters = 0);
 
 }  // namespace tolva::cli

@@ -8,7 +8,8 @@
 namespace tolva {
 
 engine::EngineOrError embedded::engine_from_linked_data(std::span<const std::byte> data, std::string_view error) {
-    if (data.empty()) return error.empty() ? std::string("no engine data was built into this program") : std::string(error);
+    if (data.empty())
+        return error.empty() ? std::string("no engine data was built into this program") : std::string(error);
     // The build wrote the data and the linker placed it: its structure is
     // checked, and every offset as it is used, but the checksum would read
     // every page of it at every start-up.

@@ -42,9 +42,9 @@ std::vector<Span> group_runs(std::span<const char32_t> chars, const std::vector<
     Span run = syllables.front();
     for (std::size_t k = 1; k < syllables.size(); ++k) {
         const Span& next = syllables[k];
-        const bool joined = std::all_of(chars.begin() + static_cast<std::ptrdiff_t>(run.end),
-                                        chars.begin() + static_cast<std::ptrdiff_t>(next.start),
-                                        [](char32_t c) { return c == U' '; });
+        const bool joined =
+            std::all_of(chars.begin() + static_cast<std::ptrdiff_t>(run.end),
+                        chars.begin() + static_cast<std::ptrdiff_t>(next.start), [](char32_t c) { return c == U' '; });
         if (joined) {
             run.end = next.end;
         } else {

@@ -42,7 +42,9 @@ struct SectionEntry {
 };
 static_assert(sizeof(SectionEntry) == section_entry_size);
 
-std::size_t placed(std::size_t offset) { return (offset + section_placement - 1) / section_placement * section_placement; }
+std::size_t placed(std::size_t offset) {
+    return (offset + section_placement - 1) / section_placement * section_placement;
+}
 
 }  // namespace
 

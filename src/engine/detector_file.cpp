@@ -14,8 +14,8 @@ using json = nlohmann::json;
 
 enum class Field { order, backoff, bias, z_uni_total, e_uni_total, z, e, ctx_z, ctx_e, unknown };
 
-constexpr std::array<std::string_view, 9> field_names{"order",       "backoff", "bias", "z_uni_total", "e_uni_total",
-                                                      "z",           "e",       "ctx_z", "ctx_e"};
+constexpr std::array<std::string_view, 9> field_names{"order", "backoff", "bias",  "z_uni_total", "e_uni_total",
+                                                      "z",     "e",       "ctx_z", "ctx_e"};
 
 Field field_of(std::string_view name) {
     for (std::size_t i = 0; i < field_names.size(); ++i) {
@@ -131,7 +131,8 @@ private:
 
     std::string where() const {
         if (depth_ == 0) return "detector.json: the top-level value";
-        if (depth_ == 2) return "detector.json: the value of " + in_quotes(map_key_) + " in " + in_quotes(name_of(field_));
+        if (depth_ == 2)
+            return "detector.json: the value of " + in_quotes(map_key_) + " in " + in_quotes(name_of(field_));
         return "detector.json: the value of " + in_quotes(name_of(field_));
     }
 

@@ -74,8 +74,7 @@ public:
     bool has_solid_word_with_common_singles(std::span<const char32_t> chars) const;
 
 private:
-    friend EngineOrError engine_from_data(std::span<const std::byte> data, const DataChecks& checks,
-                                          DataKeeper keeper);
+    friend EngineOrError engine_from_data(std::span<const std::byte> data, const DataChecks& checks, DataKeeper keeper);
     std::span<const std::byte> data_;
     SourceDigests digests_;
     DataKeeper keeper_;

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/engine.h"
 #include "engine/bulk_allocator.h"
+#include "engine/engine.h"
 #include "engine/engine_data.h"
 #include "engine/parallel.h"
 #include "engine/trie_builder.h"

@@ -71,8 +71,7 @@ std::vector<std::uint64_t> english_word_hashes(std::string_view list) {
 }
 
 Engine Engine::with_english(Engine engine, std::string_view list) {
-    OwnedData data =
-        own_data(with_english_data(engine.data(), english_word_hashes(list), source_digest(list)));
+    OwnedData data = own_data(with_english_data(engine.data(), english_word_hashes(list), source_digest(list)));
     // The data is the engine's own with a new set: it reads as before.
     return std::get<Engine>(engine_from_data(data.bytes, DataChecks{false}, data.keeper));
 }

@@ -37,10 +37,8 @@ bool may_join_the_character_before(UChar32 c) {
         case U_GCB_V:
         case U_GCB_T:
         case U_GCB_LV:
-        case U_GCB_LVT:
-            return true;
-        default:
-            return false;
+        case U_GCB_LVT: return true;
+        default: return false;
     }
 }
 

@@ -29,65 +29,65 @@ InputResult InputSession::handle(const Input& input, const ConvertSettings& sett
     return handle(input, settings, plan, now);
 }
 
-InputResult InputSession::handle(const Input& input, const ConvertSettings& settings,
-                                 const ReplacementPlanner& plan, double now) {
+InputResult InputSession::handle(const Input& input, const ConvertSettings& settings, const ReplacementPlanner& plan,
+                                 double now) {
     if (!settings.acceptsInput) {
         buffer_.clear();
         forget_undo();
         return {};
     }
     switch (input.kind) {
-    case Input::Kind::text:
-        last_input_at_ = now;
-        forget_undo();
-        append(input.text);
-        return {};
-    case Input::Kind::space:
-        last_input_at_ = now;
-        if (settings.autoConvert && !buffer_.empty() && buffer_.back() == ' ') {
-            InputResult result = commit(true, plan);
-            if (result.replacement) return result;
+        case Input::Kind::text:
+            last_input_at_ = now;
+            forget_undo();
+            append(input.text);
+            return {};
+        case Input::Kind::space:
+            last_input_at_ = now;
+            if (settings.autoConvert && !buffer_.empty() && buffer_.back() == ' ') {
+                InputResult result = commit(true, plan);
+                if (result.replacement) return result;
+                buffer_.clear();
+            } else {
+                append(" ");
+            }
+            // The space reaches the application behind the last conversion.
+            if (last_) ++spaces_after_last_;
+            return {};
+        case Input::Kind::backspace:
+            last_input_at_ = now;
+            forget_undo();
+            buffer_.erase(start_of_last_chars(buffer_, 1));
+            return {};
+        case Input::Kind::undo: {
+            if (!last_) return {true, std::nullopt};
+            // The spaces typed after the conversion stand behind it: they are
+            // deleted with it and typed again behind the restored text.
+            const std::string spaces(spaces_after_last_, ' ');
+            Replacement reverse;
+            reverse.insert = std::move(last_->original) + spaces;
+            reverse.original = std::move(last_->insert) + spaces;
+            reverse.deleteCount = unicode::scalar_count(reverse.original);
+            forget_undo();
             buffer_.clear();
-        } else {
-            append(" ");
+            return {true, std::move(reverse)};
         }
-        // The space reaches the application behind the last conversion.
-        if (last_) ++spaces_after_last_;
-        return {};
-    case Input::Kind::backspace:
-        last_input_at_ = now;
-        forget_undo();
-        buffer_.erase(start_of_last_chars(buffer_, 1));
-        return {};
-    case Input::Kind::undo: {
-        if (!last_) return {true, std::nullopt};
-        // The spaces typed after the conversion stand behind it: they are
-        // deleted with it and typed again behind the restored text.
-        const std::string spaces(spaces_after_last_, ' ');
-        Replacement reverse;
-        reverse.insert = std::move(last_->original) + spaces;
-        reverse.original = std::move(last_->insert) + spaces;
-        reverse.deleteCount = unicode::scalar_count(reverse.original);
-        forget_undo();
-        buffer_.clear();
-        return {true, std::move(reverse)};
-    }
-    case Input::Kind::manualConvert: {
-        InputResult result = commit(true, plan);
-        result.swallow = true;
-        return result;
-    }
-    case Input::Kind::boundary:
-        // The caret may be elsewhere now: an undo would delete text there.
-        buffer_.clear();
-        forget_undo();
-        return {};
-    case Input::Kind::tick:
-        if (settings.pauseSeconds > 0 && !buffer_.empty() && now - last_input_at_ >= settings.pauseSeconds &&
-            !looks_like_latin_account(buffer_)) {
-            return commit(false, plan);
+        case Input::Kind::manualConvert: {
+            InputResult result = commit(true, plan);
+            result.swallow = true;
+            return result;
         }
-        return {};
+        case Input::Kind::boundary:
+            // The caret may be elsewhere now: an undo would delete text there.
+            buffer_.clear();
+            forget_undo();
+            return {};
+        case Input::Kind::tick:
+            if (settings.pauseSeconds > 0 && !buffer_.empty() && now - last_input_at_ >= settings.pauseSeconds &&
+                !looks_like_latin_account(buffer_)) {
+                return commit(false, plan);
+            }
+            return {};
     }
     return {};
 }
@@ -129,8 +129,8 @@ bool looks_like_latin_account(std::string_view text) {
     if (t.empty() || t.size() > 16) return false;
     return std::all_of(t.begin(), t.end(), [](char32_t c) {
         const bool tone_key = c == U'3' || c == U'4' || c == U'6' || c == U'7';
-        const bool allowed = unicode::is_ascii_letter(c) || unicode::is_ascii_digit(c) || c == U'-' ||
-                             c == U'.' || c == U'_' || c == U'@';
+        const bool allowed = unicode::is_ascii_letter(c) || unicode::is_ascii_digit(c) || c == U'-' || c == U'.' ||
+                             c == U'_' || c == U'@';
         return allowed && !tone_key;  // U+0020 is not among the allowed characters
     });
 }

@@ -50,8 +50,7 @@ using ReplacementPlanner = std::function<std::optional<std::string>(std::string_
 class InputSession {
 public:
     InputResult handle(const Input& input, const ConvertSettings& settings, const Engine& engine, double now);
-    InputResult handle(const Input& input, const ConvertSettings& settings, const ReplacementPlanner& plan,
-                       double now);
+    InputResult handle(const Input& input, const ConvertSettings& settings, const ReplacementPlanner& plan, double now);
     const std::string& buffer() const { return buffer_; }
     bool can_undo() const { return can_undo_; }
 

@@ -69,7 +69,9 @@ private:
 class KeyTableWriter {
 public:
     void add(std::string_view key) { entries_.push_back(Entry{std::string(key), std::nullopt}); }
-    void add(std::string_view key, std::optional<std::int64_t> value) { entries_.push_back(Entry{std::string(key), value}); }
+    void add(std::string_view key, std::optional<std::int64_t> value) {
+        entries_.push_back(Entry{std::string(key), value});
+    }
     std::size_t size() const { return entries_.size(); }
 
     // The section; `placed[k]` becomes the index in the table of the k-th key added.

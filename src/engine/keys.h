@@ -10,8 +10,8 @@ namespace tolva::engine {
 
 // True exactly for a–z, 0–9 and , - . / ;
 constexpr bool is_key(char32_t c) {
-    return (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U',' || c == U'-' || c == U'.' ||
-           c == U'/' || c == U';';
+    return (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U',' || c == U'-' || c == U'.' || c == U'/' ||
+           c == U';';
 }
 
 // The keys touching k on a staggered QWERTY keyboard that are themselves

@@ -82,8 +82,8 @@ struct Fields {
 // The first out-of-range value is the one reported.
 void refuse_param(LexiconHeader& header, std::string_view name, std::string_view value, std::string_view range) {
     if (!header.error.empty()) return;
-    header.error = "lexicon.txt: PARAM " + std::string(name) + " " + std::string(value) + " is outside " +
-                   std::string(range);
+    header.error =
+        "lexicon.txt: PARAM " + std::string(name) + " " + std::string(value) + " is outside " + std::string(range);
 }
 
 void set_weight(LexiconHeader& header, double& weight, std::string_view name, std::string_view value) {
@@ -131,8 +131,7 @@ std::optional<std::int64_t> parse_int64(std::string_view text) {
     constexpr auto max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     if (negative) {
         if (magnitude > max + 1) return std::nullopt;
-        return magnitude == max + 1 ? std::numeric_limits<std::int64_t>::min()
-                                    : -static_cast<std::int64_t>(magnitude);
+        return magnitude == max + 1 ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(magnitude);
     }
     if (magnitude > max) return std::nullopt;
     return static_cast<std::int64_t>(magnitude);
@@ -223,8 +222,8 @@ std::optional<RawEntryView> LexiconReader::read_line(std::string_view line) {
     // A word is typed out as it stands: bytes that are not UTF-8 would reach the user's text.
     if (!unicode::is_valid_utf8(f[0])) {
         if (header.error.empty()) {
-            std::string keys = unicode::is_valid_utf8(f[1]) ? std::string("\"").append(f[1]).append("\"")
-                                                            : std::string("(not UTF-8)");
+            std::string keys =
+                unicode::is_valid_utf8(f[1]) ? std::string("\"").append(f[1]).append("\"") : std::string("(not UTF-8)");
             header.error =
                 std::string("lexicon.txt: the word of the entry for keys ").append(keys).append(" is not valid UTF-8");
         }
@@ -238,8 +237,8 @@ LexiconText parse_lexicon(std::string_view text) {
     LexiconReader reader;
     for_each_line(text, [&](std::string_view line) {
         if (const auto entry = reader.read_line(line)) {
-            lexicon.entries.push_back(RawEntry{std::string(entry->word), std::string(entry->keys), entry->freq,
-                                               entry->boost});
+            lexicon.entries.push_back(
+                RawEntry{std::string(entry->word), std::string(entry->keys), entry->freq, entry->boost});
         }
     });
     lexicon.header = std::move(reader.header);

@@ -136,7 +136,6 @@ struct Last3 {
 };
 
 // Bonus for the A X A Y shape of four-character phrases.
-double pattern_log_bonus(const Last3& context, std::string_view word, const PatternTable& patterns,
-                         double weight);
+double pattern_log_bonus(const Last3& context, std::string_view word, const PatternTable& patterns, double weight);
 
 }  // namespace tolva::engine

@@ -25,8 +25,8 @@ bool share_at_least(std::size_t part, std::size_t whole, std::size_t numerator, 
 
 // Keys a typist presses on a US keyboard: letters, digits and ' , . / ; [ ].
 bool is_typed_key(char32_t c) {
-    return unicode::is_ascii_letter(c) || unicode::is_ascii_digit(c) || c == U'\'' || c == U',' ||
-           c == U'.' || c == U'/' || c == U';' || c == U'[' || c == U']';
+    return unicode::is_ascii_letter(c) || unicode::is_ascii_digit(c) || c == U'\'' || c == U',' || c == U'.' ||
+           c == U'/' || c == U';' || c == U'[' || c == U']';
 }
 
 // Characters as UTF-8 with the byte offset of each, so that any window is a view.
@@ -58,9 +58,8 @@ std::int64_t total_of(const WordTotals& word_totals, std::string_view word) {
 // `min_total`. Calls on_word(length) for each word taken and on_single(position) for each
 // character left alone; on_single returning false stops the walk.
 template <typename OnWord, typename OnSingle>
-bool walk_words(const Utf8Windows& text, std::size_t n, std::size_t max_word_len,
-                const WordTotals& word_totals, std::int64_t min_total, OnWord on_word,
-                OnSingle on_single) {
+bool walk_words(const Utf8Windows& text, std::size_t n, std::size_t max_word_len, const WordTotals& word_totals,
+                std::int64_t min_total, OnWord on_word, OnSingle on_single) {
     std::size_t pos = 0;
     while (pos < n) {
         const std::size_t widest = std::min(n - pos, max_word_len);
@@ -132,11 +131,8 @@ bool Engine::has_solid_word_with_common_singles(std::span<const char32_t> chars)
     const Utf8Windows text(chars);
     bool solid = false;
     return walk_words(
-               text, chars.size(), max_word_len, word_totals, min_solid_word,
-               [&](std::size_t) { solid = true; },
-               [&](std::size_t pos) {
-                   return total_of(word_totals, text.window(pos, 1)) >= min_common_single;
-               }) &&
+               text, chars.size(), max_word_len, word_totals, min_solid_word, [&](std::size_t) { solid = true; },
+               [&](std::size_t pos) { return total_of(word_totals, text.window(pos, 1)) >= min_common_single; }) &&
            solid;
 }
 

@@ -69,9 +69,8 @@ bool is_protected_token(std::u32string_view token, const WordHashSet& english) {
     if (contains_if(token, [](char32_t c) { return code_characters.find(c) != std::u32string_view::npos; })) {
         return true;
     }
-    if (std::any_of(std::begin(code_sequences), std::end(code_sequences), [&](std::u32string_view sequence) {
-            return token.find(sequence) != std::u32string_view::npos;
-        })) {
+    if (std::any_of(std::begin(code_sequences), std::end(code_sequences),
+                    [&](std::u32string_view sequence) { return token.find(sequence) != std::u32string_view::npos; })) {
         return true;
     }
     if (token.starts_with(U"0x")) return true;

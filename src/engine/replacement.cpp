@@ -104,8 +104,7 @@ std::string Engine::render_body(std::string_view text, bool segment) const {
     std::u32string out = typed;
     bool changed = false;
     for (auto run = c.runs.rbegin(); run != c.runs.rend(); ++run) {
-        const std::u32string_view piece_chars =
-            std::u32string_view(typed).substr(run->start, run->end - run->start);
+        const std::u32string_view piece_chars = std::u32string_view(typed).substr(run->start, run->end - run->start);
         const std::string piece = unicode::encode(piece_chars);
         if (detector.zhuyin_probability(piece) < min_zhuyin_probability) continue;
         if (cover(unicode::to_lower(piece_chars)).syllables < min_run_syllables) continue;

@@ -28,9 +28,7 @@ Context Context::from(const Last3& last3) {
     return context;
 }
 
-Last3 Context::to_last3() const {
-    return Last3{slot_text(slots[0]), slot_text(slots[1]), slot_text(slots[2])};
-}
+Last3 Context::to_last3() const { return Last3{slot_text(slots[0]), slot_text(slots[1]), slot_text(slots[2])}; }
 
 double pattern_bonus(const Context& context, std::span<const char32_t> word, const PatternTable& patterns,
                      double weight) {
@@ -55,8 +53,7 @@ Last3 Last3::extended(const Last3& context, std::string_view word) {
     return Context::from(context).extended(chars).to_last3();
 }
 
-double pattern_log_bonus(const Last3& context, std::string_view word, const PatternTable& patterns,
-                         double weight) {
+double pattern_log_bonus(const Last3& context, std::string_view word, const PatternTable& patterns, double weight) {
     const std::u32string chars = unicode::decode(word);
     return pattern_bonus(Context::from(context), chars, patterns, weight);
 }

@@ -170,7 +170,7 @@ private:
         std::uint32_t char_count;
         std::uint32_t source;
         double cost;
-        double score;               // the word's score, bounded
+        double score;                // the word's score, bounded
         bool check_patterns = true;  // some candidate may get a pattern bonus with this word
     };
     // The next push of an offer and the most it can score.
@@ -192,15 +192,15 @@ private:
     std::string run_utf8_;
     std::vector<std::uint32_t> offsets_;  // byte offset of every character, and the end
     std::vector<PositionMap> maps_;
-    std::vector<std::vector<Offer>> offers_;  // by target position
+    std::vector<std::vector<Offer>> offers_;        // by target position
     std::vector<std::vector<Offer>> spare_offers_;  // emptied buffers of settled positions
     // Which candidates of a ranked position may get a pattern bonus with a
     // word: a filter that may answer yes wrongly but never no wrongly.
     struct PatternShapes {
         static constexpr std::size_t bits = 1024;
-        bool any_repeated = false;                      // some candidate's prev3 equals its prev1
-        std::array<std::uint64_t, bits / 64> prev2{};   // filter of the candidates' prev2
-        std::array<std::uint64_t, bits / 64> prev1{};   // filter of the candidates' prev1
+        bool any_repeated = false;                     // some candidate's prev3 equals its prev1
+        std::array<std::uint64_t, bits / 64> prev2{};  // filter of the candidates' prev2
+        std::array<std::uint64_t, bits / 64> prev1{};  // filter of the candidates' prev1
         void build(std::span<const Candidate> candidates);
         bool may_match_any(std::span<const char32_t> word) const;
     };

@@ -112,15 +112,11 @@ public:
     }
     ~FlatStringTable() = default;
 
-    FlatStringTable(std::initializer_list<std::string_view> keys)
-        requires is_set
-    {
+    FlatStringTable(std::initializer_list<std::string_view> keys) requires is_set {
         for (std::string_view key : keys) insert(key);
     }
 
-    FlatStringTable(std::initializer_list<std::pair<std::string_view, mapped_type>> items)
-        requires(!is_set)
-    {
+    FlatStringTable(std::initializer_list<std::pair<std::string_view, mapped_type>> items) requires(!is_set) {
         for (const auto& item : items) insert_or_assign(item.first, item.second);
     }
 
@@ -198,36 +194,22 @@ public:
     std::pair<iterator, bool> try_emplace(std::string_view key, Args&&... args) {
         return emplace(key, std::forward<Args>(args)...);
     }
-    std::pair<iterator, bool> insert(std::string_view key)
-        requires is_set
-    {
-        return emplace(key);
-    }
+    std::pair<iterator, bool> insert(std::string_view key) requires is_set { return emplace(key); }
 
     template <typename Value>
-    std::pair<iterator, bool> insert_or_assign(std::string_view key, Value&& value)
-        requires(!is_set)
-    {
+    std::pair<iterator, bool> insert_or_assign(std::string_view key, Value&& value) requires(!is_set) {
         auto [at, added] = emplace(key, std::forward<Value>(value));
         if (!added) at->second = std::forward<Value>(value);
         return {at, added};
     }
 
-    auto& operator[](std::string_view key)
-        requires(!is_set)
-    {
-        return emplace(key).first->second;
-    }
-    auto& at(std::string_view key)
-        requires(!is_set)
-    {
+    auto& operator[](std::string_view key) requires(!is_set) { return emplace(key).first->second; }
+    auto& at(std::string_view key) requires(!is_set) {
         const auto found = find(key);
         if (found == end()) throw std::out_of_range("no such key");
         return found->second;
     }
-    const auto& at(std::string_view key) const
-        requires(!is_set)
-    {
+    const auto& at(std::string_view key) const requires(!is_set) {
         const auto found = find(key);
         if (found == end()) throw std::out_of_range("no such key");
         return found->second;

@@ -93,9 +93,7 @@ public:
     std::uint32_t creation_order(NodeIndex node) const;
 
 private:
-    std::uint32_t child_start(NodeIndex node) const {
-        return bases_[node >> block_bits].child + links_[node].child;
-    }
+    std::uint32_t child_start(NodeIndex node) const { return bases_[node >> block_bits].child + links_[node].child; }
     std::uint32_t word_start(NodeIndex node) const { return bases_[node >> block_bits].word + links_[node].word; }
     // The node of `label` among the (many) nodes of `range`, or no_node.
     NodeIndex search_children(NodeRange range, std::uint32_t label) const;

@@ -248,9 +248,9 @@ RankedTrie TrieBuilder::finish(double log_total, double beta) {
                 WordShape& shape = shapes[word_at];
                 if (!word.text.empty()) std::memcpy(texts + byte_at, word.text.data(), word.text.size());
                 words[word_at] = RankedWord{word.freq, word.boost, static_cast<std::uint32_t>(byte_at),
-                                      static_cast<std::uint32_t>(word.text.size()), word.facts.is_symbol};
-                shape.score = combine_word_score(std::log(static_cast<double>(word.freq)), word.facts.chars,
-                                                 word.boost, log_total, beta);
+                                            static_cast<std::uint32_t>(word.text.size()), word.facts.is_symbol};
+                shape.score = combine_word_score(std::log(static_cast<double>(word.freq)), word.facts.chars, word.boost,
+                                                 log_total, beta);
                 shape.first_char = static_cast<std::uint32_t>(char_at);
                 for_each_scalar(word.text, [&](char32_t c) { chars[char_at++] = c; });
                 shape.char_count = static_cast<std::uint32_t>(char_at) - shape.first_char;

@@ -59,8 +59,8 @@ std::string write_trie(const RankedTrie& trie, std::span<const std::uint32_t> te
         const NodeIndex old = order[i];
         const auto keys = trie.child_keys(old);
         for (std::size_t k = 0; k < keys.size(); ++k) {
-            labels[next_child + k] =
-                static_cast<std::uint8_t>(std::lower_bound(alphabet.begin(), alphabet.end(), keys[k]) - alphabet.begin());
+            labels[next_child + k] = static_cast<std::uint8_t>(
+                std::lower_bound(alphabet.begin(), alphabet.end(), keys[k]) - alphabet.begin());
         }
         child_starts[i] = next_child;
         next_child += static_cast<std::uint32_t>(keys.size());

@@ -136,8 +136,8 @@ std::span<const TypoHit> TypoWalk::run(const Engine& engine, std::span<const cha
     return hits;
 }
 
-void typo_step(const Engine& engine, SearchState& state, TypoWalk& walk, std::span<const char32_t> chars,
-               std::size_t i, std::span<const Candidate> from) {
+void typo_step(const Engine& engine, SearchState& state, TypoWalk& walk, std::span<const char32_t> chars, std::size_t i,
+               std::span<const Candidate> from) {
     for (const TypoHit& hit : walk.run(engine, chars, i)) {
         const WordRange words = engine.nodes.words(hit.node);
         std::size_t used = 0;

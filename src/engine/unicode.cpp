@@ -69,8 +69,7 @@ std::u32string to_lower(std::u32string_view chars) {
     if (status == U_BUFFER_OVERFLOW_ERROR) {
         lowered.resize(static_cast<std::size_t>(length));
         status = U_ZERO_ERROR;
-        length = u_strToLower(lowered.data(), length, utf16.data(), static_cast<int32_t>(utf16.size()), "",
-                              &status);
+        length = u_strToLower(lowered.data(), length, utf16.data(), static_cast<int32_t>(utf16.size()), "", &status);
     }
     if (U_FAILURE(status)) return std::u32string(chars);
     std::u32string out;

@@ -31,8 +31,8 @@ std::string to_lower(std::string_view utf8);
 // Bopomofo letters (U+3100–U+312F, U+31A0–U+31BF) and the four tone marks
 // ˇ ˊ ˋ ˙ (U+02C7, U+02CA, U+02CB, U+02D9).
 constexpr bool is_bopomofo_mark(char32_t c) {
-    return (c >= 0x3100 && c <= 0x312F) || (c >= 0x31A0 && c <= 0x31BF) || c == 0x02C7 || c == 0x02CA ||
-           c == 0x02CB || c == 0x02D9;
+    return (c >= 0x3100 && c <= 0x312F) || (c >= 0x31A0 && c <= 0x31BF) || c == 0x02C7 || c == 0x02CA || c == 0x02CB ||
+           c == 0x02D9;
 }
 bool contains_bopomofo_mark(std::string_view utf8);
 

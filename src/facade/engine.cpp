@@ -13,10 +13,10 @@ using facade_detail::take_string;
 
 std::string Engine::Error::description() const {
     switch (kind) {
-    case Kind::missingResource: return "missing resource " + resource;
-    case Kind::unreadableLexicon: return "lexicon.txt is missing its entries";
-    case Kind::unreadableDetector: return "detector.json could not be read";
-    case Kind::unreadableData: return reason;
+        case Kind::missingResource: return "missing resource " + resource;
+        case Kind::unreadableLexicon: return "lexicon.txt is missing its entries";
+        case Kind::unreadableDetector: return "detector.json could not be read";
+        case Kind::unreadableData: return reason;
     }
     return {};
 }

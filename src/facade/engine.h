@@ -22,7 +22,7 @@ public:
         // `reason` says how.
         enum class Kind { missingResource, unreadableLexicon, unreadableDetector, unreadableData };
         Kind kind = Kind::unreadableLexicon;
-        std::string resource;  // for missingResource
+        std::string resource;     // for missingResource
         std::string reason = {};  // for unreadableData
         std::string description() const;
         bool operator==(const Error&) const = default;

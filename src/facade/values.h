@@ -52,12 +52,24 @@ struct Input {
         std::string text;
         bool operator==(const Text&) const = default;
     };
-    struct Space { bool operator==(const Space&) const = default; };
-    struct Backspace { bool operator==(const Backspace&) const = default; };
-    struct Undo { bool operator==(const Undo&) const = default; };
-    struct ManualConvert { bool operator==(const ManualConvert&) const = default; };
-    struct Boundary { bool operator==(const Boundary&) const = default; };
-    struct Tick { bool operator==(const Tick&) const = default; };
+    struct Space {
+        bool operator==(const Space&) const = default;
+    };
+    struct Backspace {
+        bool operator==(const Backspace&) const = default;
+    };
+    struct Undo {
+        bool operator==(const Undo&) const = default;
+    };
+    struct ManualConvert {
+        bool operator==(const ManualConvert&) const = default;
+    };
+    struct Boundary {
+        bool operator==(const Boundary&) const = default;
+    };
+    struct Tick {
+        bool operator==(const Tick&) const = default;
+    };
 
     std::variant<Text, Space, Backspace, Undo, ManualConvert, Boundary, Tick> kind;
 

@@ -76,8 +76,7 @@ std::unique_ptr<platform::Timer> Fcitx5MainLoop::every(double seconds, std::func
     return schedule(seconds, true, std::move(work));
 }
 
-std::unique_ptr<platform::Timer> Fcitx5MainLoop::schedule(double seconds, bool repeating,
-                                                          std::function<void()> work) {
+std::unique_ptr<platform::Timer> Fcitx5MainLoop::schedule(double seconds, bool repeating, std::function<void()> work) {
     return std::make_unique<LoopTimer>(loop_, microseconds(seconds), repeating, std::move(work));
 }
 
@@ -86,18 +85,17 @@ std::unique_ptr<platform::FdWatch> Fcitx5MainLoop::watch(int fd, unsigned events
     fcitx::IOEventFlags flags;
     if (events & platform::fdReadable) flags |= fcitx::IOEventFlag::In;
     if (events & platform::fdWritable) flags |= fcitx::IOEventFlag::Out;
-    auto source = loop_.addIOEvent(fd, flags,
-                                   [ready = std::move(ready)](fcitx::EventSourceIO*, int, fcitx::IOEventFlags happened) {
-                                       unsigned bits = 0;
-                                       if (happened.testAny(fcitx::IOEventFlags{fcitx::IOEventFlag::In,
-                                                                                fcitx::IOEventFlag::Hup,
-                                                                                fcitx::IOEventFlag::Err})) {
-                                           bits |= platform::fdReadable;
-                                       }
-                                       if (happened.test(fcitx::IOEventFlag::Out)) bits |= platform::fdWritable;
-                                       ready(bits);
-                                       return true;
-                                   });
+    auto source = loop_.addIOEvent(
+        fd, flags, [ready = std::move(ready)](fcitx::EventSourceIO*, int, fcitx::IOEventFlags happened) {
+            unsigned bits = 0;
+            if (happened.testAny(
+                    fcitx::IOEventFlags{fcitx::IOEventFlag::In, fcitx::IOEventFlag::Hup, fcitx::IOEventFlag::Err})) {
+                bits |= platform::fdReadable;
+            }
+            if (happened.test(fcitx::IOEventFlag::Out)) bits |= platform::fdWritable;
+            ready(bits);
+            return true;
+        });
     return std::make_unique<LoopFdWatch>(std::move(source));
 }
 

@@ -10,9 +10,7 @@ namespace {
 
 constexpr char kDelete = '\x7f';
 
-platform::EditResult failed(std::string detail) {
-    return {platform::EditOutcome::failed, std::move(detail)};
-}
+platform::EditResult failed(std::string detail) { return {platform::EditOutcome::failed, std::move(detail)}; }
 
 }  // namespace
 
@@ -32,8 +30,7 @@ platform::EditResult FieldTextOutput::apply(const platform::TextEdit& edit) {
     const auto mechanism = outputMechanismFor(inputContext->capabilityFlags(), inputContext->frontend());
     const int count = static_cast<int>(edit.deleteCount);
     switch (mechanism) {
-        case OutputMechanism::none:
-            return failed(std::string(kNoMechanismReason));
+        case OutputMechanism::none: return failed(std::string(kNoMechanismReason));
         case OutputMechanism::surroundingText:
             if (count > 0) inputContext->deleteSurroundingText(-count, static_cast<unsigned>(count));
             if (!edit.insert.empty()) inputContext->commitString(edit.insert);

@@ -40,21 +40,33 @@ char usLayoutCharacter(int keyCode, fcitx::KeySym sym) {
 
 KeyId keyIdOf(fcitx::KeySym sym) {
     switch (sym) {
-        case FcitxKey_space: case FcitxKey_KP_Space: return KeyId::space;
+        case FcitxKey_space:
+        case FcitxKey_KP_Space: return KeyId::space;
         case FcitxKey_Return: return KeyId::returnKey;
         case FcitxKey_KP_Enter: return KeyId::keypadEnter;
         case FcitxKey_BackSpace: return KeyId::backspace;
-        case FcitxKey_Tab: case FcitxKey_ISO_Left_Tab: case FcitxKey_KP_Tab: return KeyId::tab;
+        case FcitxKey_Tab:
+        case FcitxKey_ISO_Left_Tab:
+        case FcitxKey_KP_Tab: return KeyId::tab;
         case FcitxKey_Escape: return KeyId::escape;
-        case FcitxKey_Home: case FcitxKey_KP_Home: return KeyId::home;
-        case FcitxKey_End: case FcitxKey_KP_End: return KeyId::end;
-        case FcitxKey_Prior: case FcitxKey_KP_Prior: return KeyId::pageUp;
-        case FcitxKey_Next: case FcitxKey_KP_Next: return KeyId::pageDown;
-        case FcitxKey_Delete: case FcitxKey_KP_Delete: return KeyId::forwardDelete;
-        case FcitxKey_Left: case FcitxKey_KP_Left: return KeyId::leftArrow;
-        case FcitxKey_Right: case FcitxKey_KP_Right: return KeyId::rightArrow;
-        case FcitxKey_Up: case FcitxKey_KP_Up: return KeyId::upArrow;
-        case FcitxKey_Down: case FcitxKey_KP_Down: return KeyId::downArrow;
+        case FcitxKey_Home:
+        case FcitxKey_KP_Home: return KeyId::home;
+        case FcitxKey_End:
+        case FcitxKey_KP_End: return KeyId::end;
+        case FcitxKey_Prior:
+        case FcitxKey_KP_Prior: return KeyId::pageUp;
+        case FcitxKey_Next:
+        case FcitxKey_KP_Next: return KeyId::pageDown;
+        case FcitxKey_Delete:
+        case FcitxKey_KP_Delete: return KeyId::forwardDelete;
+        case FcitxKey_Left:
+        case FcitxKey_KP_Left: return KeyId::leftArrow;
+        case FcitxKey_Right:
+        case FcitxKey_KP_Right: return KeyId::rightArrow;
+        case FcitxKey_Up:
+        case FcitxKey_KP_Up: return KeyId::upArrow;
+        case FcitxKey_Down:
+        case FcitxKey_KP_Down: return KeyId::downArrow;
         default: break;
     }
     if (sym >= FcitxKey_F1 && sym <= FcitxKey_F35) return KeyId::functionKey;

@@ -66,9 +66,7 @@ struct TolvaAddon::State {
           files(std::make_shared<linux_host::PosixPrivateFiles>()),
           publisher(handledFieldFile(files), static_cast<long>(::getpid())) {}
 
-    platform::MonitorRoles roles() {
-        return {loop, clock, keys, text, field, inputMethods, secureInput, readiness};
-    }
+    platform::MonitorRoles roles() { return {loop, clock, keys, text, field, inputMethods, secureInput, readiness}; }
 
     fcitx::Instance& instance;
     Fcitx5MainLoop loop;
@@ -109,9 +107,8 @@ TolvaAddon::TolvaAddon(fcitx::Instance* instance) : state_(std::make_unique<Stat
         app::engineConverter(std::get<std::shared_ptr<Engine>>(std::move(loaded))), *s.settings, s.roles());
 
     const auto watch = [&](fcitx::EventType type, fcitx::EventWatcherPhase phase, auto handler) {
-        s.watchers.push_back(instance->watchEvent(type, phase, [handler](fcitx::Event& event) {
-            handler(static_cast<fcitx::InputContextEvent&>(event));
-        }));
+        s.watchers.push_back(instance->watchEvent(
+            type, phase, [handler](fcitx::Event& event) { handler(static_cast<fcitx::InputContextEvent&>(event)); }));
     };
     watch(fcitx::EventType::InputContextKeyEvent, fcitx::EventWatcherPhase::PreInputMethod,
           [&s](fcitx::InputContextEvent& event) { s.keys.handle(static_cast<fcitx::KeyEvent&>(event)); });
@@ -135,9 +132,9 @@ TolvaAddon::TolvaAddon(fcitx::Instance* instance) : state_(std::make_unique<Stat
     // A field that cannot be edited is not watched; a space or Return there logs why nothing converts.
     s.keys.setUnwatchedNotice([](const platform::KeyEvent& key, fcitx::InputContext& inputContext) {
         const auto application = FocusedField::applicationOf(&inputContext);
-        app::DiagnosticLog::record(key.key == platform::KeyId::space ? "space" : "return", "", kNoMechanismReason,
-                                   application ? std::optional<std::string_view>(application->identifier)
-                                               : std::nullopt);
+        app::DiagnosticLog::record(
+            key.key == platform::KeyId::space ? "space" : "return", "", kNoMechanismReason,
+            application ? std::optional<std::string_view>(application->identifier) : std::nullopt);
     });
     s.monitor->ensureRunning();
     s.pulse = s.loop.every(kPulseSeconds, [&s] { s.monitor->pulse(); });

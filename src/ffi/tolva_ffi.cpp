@@ -139,9 +139,9 @@ TolvaSession* tolva_session_new(void) noexcept {
 
 void tolva_session_free(TolvaSession* session) noexcept { delete session; }
 
-void tolva_session_handle(TolvaSession* session, const TolvaEngine* engine, std::uint32_t kind,
-                          const char* text, std::int32_t auto_convert, std::int32_t accepts_input, double now,
-                          double pause_seconds, TolvaOutput* out) noexcept {
+void tolva_session_handle(TolvaSession* session, const TolvaEngine* engine, std::uint32_t kind, const char* text,
+                          std::int32_t auto_convert, std::int32_t accepts_input, double now, double pause_seconds,
+                          TolvaOutput* out) noexcept {
     tolva::engine::ConvertSettings settings;
     settings.autoConvert = auto_convert != 0;
     settings.pauseSeconds = pause_seconds;

@@ -68,15 +68,14 @@ DbusReply DbusConnection::send(sd_bus_message* message) {
     return DbusReply(reply);
 }
 
-DbusReply DbusConnection::call(const char* destination, const char* path, const char* interface,
-                               const char* member) {
+DbusReply DbusConnection::call(const char* destination, const char* path, const char* interface, const char* member) {
     sd_bus_message* message = nullptr;
     if (sd_bus_message_new_method_call(bus_, &message, destination, path, interface, member) < 0) return {};
     return send(message);
 }
 
-DbusReply DbusConnection::call(const char* destination, const char* path, const char* interface,
-                               const char* member, const std::string& argument) {
+DbusReply DbusConnection::call(const char* destination, const char* path, const char* interface, const char* member,
+                               const std::string& argument) {
     sd_bus_message* message = nullptr;
     if (sd_bus_message_new_method_call(bus_, &message, destination, path, interface, member) < 0) return {};
     if (sd_bus_message_append(message, "s", argument.c_str()) < 0) {
@@ -86,11 +85,9 @@ DbusReply DbusConnection::call(const char* destination, const char* path, const 
     return send(message);
 }
 
-DbusReply DbusConnection::property(const char* destination, const char* path, const char* interface,
-                                   const char* name) {
+DbusReply DbusConnection::property(const char* destination, const char* path, const char* interface, const char* name) {
     sd_bus_message* message = nullptr;
-    if (sd_bus_message_new_method_call(bus_, &message, destination, path, "org.freedesktop.DBus.Properties", "Get") <
-        0)
+    if (sd_bus_message_new_method_call(bus_, &message, destination, path, "org.freedesktop.DBus.Properties", "Get") < 0)
         return {};
     if (sd_bus_message_append(message, "ss", interface, name) < 0) {
         sd_bus_message_unref(message);

@@ -35,8 +35,8 @@ void Fcitx5Framework::loadAvailable() {
     const char *unique = nullptr, *name = nullptr, *native = nullptr, *icon = nullptr, *label = nullptr,
                *language = nullptr;
     int configurable = 0;
-    while (sd_bus_message_read(message, "(ssssssb)", &unique, &name, &native, &icon, &label, &language,
-                               &configurable) > 0) {
+    while (sd_bus_message_read(message, "(ssssssb)", &unique, &name, &native, &icon, &label, &language, &configurable) >
+           0) {
         FrameworkMethod method;
         method.identifier = unique;
         method.name = name;

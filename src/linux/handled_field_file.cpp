@@ -1,10 +1,10 @@
 #include "linux/handled_field_file.h"
 
+#include <signal.h>
+#include <unistd.h>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <signal.h>
-#include <unistd.h>
 
 namespace tolva::linux_host {
 namespace {

@@ -23,7 +23,8 @@ std::string firstLine(const std::string& path) {
 
 std::string configFolder() {
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/') return config;
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return std::string(home) + "/.config";
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+        return std::string(home) + "/.config";
     return {};
 }
 
@@ -76,8 +77,7 @@ std::optional<FrameworkMethod> IbusFramework::globalEngine() {
     if (kind == 'v' && sd_bus_message_enter_container(message, 'v', nullptr) < 0) return std::nullopt;
     if (sd_bus_message_enter_container(message, 'r', nullptr) < 0) return std::nullopt;
     const char* type = nullptr;
-    if (sd_bus_message_read(message, "s", &type) < 0 || sd_bus_message_skip(message, "a{sv}") < 0)
-        return std::nullopt;
+    if (sd_bus_message_read(message, "s", &type) < 0 || sd_bus_message_skip(message, "a{sv}") < 0) return std::nullopt;
     const char *name = nullptr, *longName = nullptr, *description = nullptr, *language = nullptr;
     if (sd_bus_message_read(message, "ssss", &name, &longName, &description, &language) < 0) return std::nullopt;
     FrameworkMethod method{name, longName, {}, isPlainLayout(name)};

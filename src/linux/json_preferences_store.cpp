@@ -48,10 +48,8 @@ FileIdentity identityOf(const std::string& path) {
 
 std::optional<PreferenceValue> toPreference(const json& value) {
     switch (value.type()) {
-        case json::value_t::boolean:
-            return PreferenceValue::boolean(value.get<bool>());
-        case json::value_t::number_integer:
-            return PreferenceValue::integer(value.get<std::int64_t>());
+        case json::value_t::boolean: return PreferenceValue::boolean(value.get<bool>());
+        case json::value_t::number_integer: return PreferenceValue::integer(value.get<std::int64_t>());
         case json::value_t::number_unsigned: {
             const auto whole = value.get<std::uint64_t>();
             if (whole <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
@@ -59,10 +57,8 @@ std::optional<PreferenceValue> toPreference(const json& value) {
             }
             return PreferenceValue::real(static_cast<double>(whole));
         }
-        case json::value_t::number_float:
-            return PreferenceValue::real(value.get<double>());
-        case json::value_t::string:
-            return PreferenceValue::text(value.get<std::string>());
+        case json::value_t::number_float: return PreferenceValue::real(value.get<double>());
+        case json::value_t::string: return PreferenceValue::text(value.get<std::string>());
         case json::value_t::array: {
             PreferenceValue::Array items;
             for (const auto& item : value) {
@@ -72,8 +68,7 @@ std::optional<PreferenceValue> toPreference(const json& value) {
             }
             return PreferenceValue::array(std::move(items));
         }
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
     }
 }
 
@@ -200,20 +195,18 @@ struct JsonPreferencesStore::State {
                 document = std::move(parsed.document);
                 return;
             } else {
-                unusableReason = parsed.document.is_discarded() ? "it is not valid JSON"
-                                                                : "it does not hold a JSON object";
+                unusableReason =
+                    parsed.document.is_discarded() ? "it is not valid JSON" : "it does not hold a JSON object";
             }
         } else {
             refused = read.status == PrivateFileStatus::refused;
             unusableReason = read.reason;
         }
         unusable = true;
-        report("cannot use the settings file " + path + " (" + unusableReason +
-               "); reading the default settings. " +
-               (refused
-                    ? std::string("Changes cannot be saved until it is replaced by a plain file of yours.")
-                    : std::string("It stays untouched until a setting is changed, which first keeps a "
-                                  "copy of it.")));
+        report("cannot use the settings file " + path + " (" + unusableReason + "); reading the default settings. " +
+               (refused ? std::string("Changes cannot be saved until it is replaced by a plain file of yours.")
+                        : std::string("It stays untouched until a setting is changed, which first keeps a "
+                                      "copy of it.")));
     }
 
     // Keeps the unusable file under a new name beside it; false when that cannot be done.
@@ -288,8 +281,8 @@ struct JsonPreferencesStore::State {
             return false;
         }
         if (text.size() > kMaxFileBytes) {
-            lastError = "cannot write the settings: they would be larger than " + std::to_string(kMaxFileBytes) +
-                        " bytes";
+            lastError =
+                "cannot write the settings: they would be larger than " + std::to_string(kMaxFileBytes) + " bytes";
             return false;
         }
         auto replaced = files.replace(path, text);
@@ -315,8 +308,8 @@ std::optional<std::string> JsonPreferencesStore::defaultPath() {
             std::vector<char> buffer(16384);
             passwd entry{};
             passwd* found = nullptr;
-            if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-                found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+            if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+                found->pw_dir != nullptr && found->pw_dir[0] == '/') {
                 home = found->pw_dir;
             }
         }

@@ -38,9 +38,7 @@ private:
     int fd_;
 };
 
-std::string describe(const std::string& path, std::string_view what) {
-    return path + ": " + std::string(what);
-}
+std::string describe(const std::string& path, std::string_view what) { return path + ": " + std::string(what); }
 
 std::string describeErrno(const std::string& path, int error) { return describe(path, std::strerror(error)); }
 
@@ -123,14 +121,15 @@ platform::PrivateFileRead PosixPrivateFiles::read(const std::string& path) {
         const auto target = resolvedLinkTarget(path);
         if (!target) return {PrivateFileStatus::failed, {}, describeErrno(path, errno)};
         if (!isOwnFolder(splitPath(*target).first)) {
-            return {PrivateFileStatus::refused, {}, describe(path, "is a symbolic link into a folder others can write to")};
+            return {
+                PrivateFileStatus::refused, {}, describe(path, "is a symbolic link into a folder others can write to")};
         }
     }
 
     const std::uint64_t limit = options_.maxReadBytes;
     const auto tooLarge = [&] {
-        return platform::PrivateFileRead{PrivateFileStatus::failed, {},
-                                         describe(path, "is larger than " + std::to_string(limit) + " bytes")};
+        return platform::PrivateFileRead{
+            PrivateFileStatus::failed, {}, describe(path, "is larger than " + std::to_string(limit) + " bytes")};
     };
     if (limit != 0 && static_cast<std::uint64_t>(info.st_size) > limit) return tooLarge();
     std::string contents;
@@ -180,14 +179,17 @@ platform::PrivateFileReplace PosixPrivateFiles::replace(const std::string& path,
         if (S_ISLNK(existing.st_mode) && options_.followLinksInOwnFolder && isOwnFolder(splitPath(path).first)) {
             const auto resolved = resolvedLinkTarget(path);
             if (!resolved) {
-                if (errno == ENOENT) return {PrivateFileStatus::refused, describe(path, "is a symbolic link to nothing")};
+                if (errno == ENOENT)
+                    return {PrivateFileStatus::refused, describe(path, "is a symbolic link to nothing")};
                 return {PrivateFileStatus::failed, describeErrno(path, errno)};
             }
             if (!isOwnFolder(splitPath(*resolved).first)) {
-                return {PrivateFileStatus::refused, describe(path, "is a symbolic link into a folder others can write to")};
+                return {PrivateFileStatus::refused,
+                        describe(path, "is a symbolic link into a folder others can write to")};
             }
             target = *resolved;
-            if (::lstat(target.c_str(), &existing) != 0) return {PrivateFileStatus::failed, describeErrno(target, errno)};
+            if (::lstat(target.c_str(), &existing) != 0)
+                return {PrivateFileStatus::failed, describeErrno(target, errno)};
         }
         if (auto why = refusal(existing, false)) return {PrivateFileStatus::refused, describe(path, *why)};
     } else if (errno != ENOENT) {

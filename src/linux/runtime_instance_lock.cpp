@@ -39,7 +39,7 @@ std::optional<std::string> RuntimeInstanceLock::runtimeFolder(std::string* why) 
         if (why != nullptr) *why = "cannot create " + folder + ": " + std::strerror(errno);
         return std::nullopt;
     }
-    struct stat info{};
+    struct stat info {};
     if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
         (info.st_mode & 0077) != 0) {
         if (why != nullptr) *why = folder + " is not a private folder of this user";
@@ -53,7 +53,9 @@ RuntimeInstanceLock::RuntimeInstanceLock(platform::MainLoop& loop, std::string k
 
 RuntimeInstanceLock::~RuntimeInstanceLock() { release(); }
 
-std::string RuntimeInstanceLock::lockPath() const { return folder_.value_or("") + "/tolva-" + safeName(key_) + ".lock"; }
+std::string RuntimeInstanceLock::lockPath() const {
+    return folder_.value_or("") + "/tolva-" + safeName(key_) + ".lock";
+}
 
 std::string RuntimeInstanceLock::socketPath() const {
     return folder_.value_or("") + "/tolva-" + safeName(key_) + ".sock";
@@ -123,8 +125,7 @@ void RuntimeInstanceLock::acceptOne() {
     if (client < 0) return;
     ucred peer{};
     socklen_t length = sizeof peer;
-    const bool sameUser =
-        getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == getuid();
+    const bool sameUser = getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == getuid();
     close(client);
     if (sameUser && handler_) loop_.post(handler_);
 }

@@ -15,7 +15,7 @@ namespace tolva::linux_host {
 class XdgAutostart final : public platform::Autostart {
 public:
     struct Entry {
-        std::string id = "tolva";     // the file's name without .desktop
+        std::string id = "tolva";  // the file's name without .desktop
         std::string name = "Tolva";
         std::vector<std::string> command;  // an absolute program path, then its arguments
         std::string icon = "tolva";

@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
-#include <functional>
 #include <vector>
 
 #include "util/observers.h"
@@ -55,8 +55,7 @@ public:
         if (const std::int64_t* whole = ifInteger()) {
             const auto converted = static_cast<double>(*whole);
             // 2^63 itself is out of range for int64, so only compare values that convert back.
-            if (converted < 9223372036854775808.0 && static_cast<std::int64_t>(converted) == *whole)
-                return converted;
+            if (converted < 9223372036854775808.0 && static_cast<std::int64_t>(converted) == *whole) return converted;
         }
         return std::nullopt;
     }

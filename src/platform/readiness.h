@@ -7,12 +7,12 @@ namespace tolva::platform {
 
 // Why the keyboard monitor cannot run, or runs with less than it should.
 enum class ReadinessProblem {
-    noDisplay,          // no X display to connect to (a Wayland session without Xwayland, a console)
-    waylandSession,     // a Wayland session: only X11 windows (through Xwayland) can be watched
-    missingExtension,   // an X extension the monitor needs is absent; `detail` names it ("XTEST")
-    extensionTooOld,    // present but too old; `detail` names it and the version ("XInputExtension 2.0")
-    noInputFramework,   // the input-method framework the backend lives in does not answer
-    other,              // anything else; `detail` says what
+    noDisplay,         // no X display to connect to (a Wayland session without Xwayland, a console)
+    waylandSession,    // a Wayland session: only X11 windows (through Xwayland) can be watched
+    missingExtension,  // an X extension the monitor needs is absent; `detail` names it ("XTEST")
+    extensionTooOld,   // present but too old; `detail` names it and the version ("XInputExtension 2.0")
+    noInputFramework,  // the input-method framework the backend lives in does not answer
+    other,             // anything else; `detail` says what
 };
 
 struct ReadinessIssue {

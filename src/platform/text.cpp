@@ -38,8 +38,7 @@ void forEachCluster(UText* text, std::size_t length, Piece piece) {
         return;
     }
     std::int32_t start = breaks->first();
-    for (std::int32_t end = breaks->next(); end != icu::BreakIterator::DONE;
-         start = end, end = breaks->next()) {
+    for (std::int32_t end = breaks->next(); end != icu::BreakIterator::DONE; start = end, end = breaks->next()) {
         piece(static_cast<std::size_t>(start), static_cast<std::size_t>(end));
     }
 }
@@ -93,9 +92,8 @@ std::vector<std::string_view> graphemeClusters(std::string_view utf8) {
     UText text = UTEXT_INITIALIZER;
     utext_openUTF8(&text, utf8.data(), static_cast<std::int64_t>(utf8.size()), &status);
     if (U_FAILURE(status)) return utf8.empty() ? clusters : std::vector<std::string_view>{utf8};
-    forEachCluster(&text, utf8.size(), [&](std::size_t start, std::size_t end) {
-        clusters.push_back(utf8.substr(start, end - start));
-    });
+    forEachCluster(&text, utf8.size(),
+                   [&](std::size_t start, std::size_t end) { clusters.push_back(utf8.substr(start, end - start)); });
     utext_close(&text);
     return clusters;
 }
@@ -106,9 +104,8 @@ std::vector<std::u16string_view> graphemeClusters(std::u16string_view utf16) {
     UText text = UTEXT_INITIALIZER;
     utext_openUChars(&text, utf16.data(), static_cast<std::int64_t>(utf16.size()), &status);
     if (U_FAILURE(status)) return utf16.empty() ? clusters : std::vector<std::u16string_view>{utf16};
-    forEachCluster(&text, utf16.size(), [&](std::size_t start, std::size_t end) {
-        clusters.push_back(utf16.substr(start, end - start));
-    });
+    forEachCluster(&text, utf16.size(),
+                   [&](std::size_t start, std::size_t end) { clusters.push_back(utf16.substr(start, end - start)); });
     utext_close(&text);
     return clusters;
 }

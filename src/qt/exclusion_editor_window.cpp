@@ -26,7 +26,8 @@ ExclusionEditorWindow::ExclusionEditorWindow(std::function<void()> closed, QWidg
       save_(new QPushButton(qtext(app::ExclusionEditor::kSaveTitle), this)),
       close_(new QPushButton(qtext(app::ExclusionEditor::kCloseTitle), this)) {
     setWindowTitle(qtext(app::ExclusionEditor::kTitle));
-    resize(static_cast<int>(app::ExclusionEditor::kContentWidth), static_cast<int>(app::ExclusionEditor::kContentHeight));
+    resize(static_cast<int>(app::ExclusionEditor::kContentWidth),
+           static_cast<int>(app::ExclusionEditor::kContentHeight));
 
     auto* hint = new QLabel(qtext(app::ExclusionEditor::kHint), this);
     hint->setWordWrap(true);

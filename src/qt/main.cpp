@@ -1,10 +1,10 @@
 // tolva-app: the keyboard monitor with its status icon and windows, on Qt's event loop.
+#include <unistd.h>
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <unistd.h>
 
 #include "app/diagnostics/diagnostic_log.h"
 #include "app/shell/shell_controller.h"
@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
     }
     linux_host::JsonPreferencesStore preferences(*settingsPath);
     const char* display = std::getenv("DISPLAY");
-    linux_host::RuntimeInstanceLock instance(loop, x11Desktop ? x11Desktop->displayName() : std::string(display ? display : ""));
+    linux_host::RuntimeInstanceLock instance(
+        loop, x11Desktop ? x11Desktop->displayName() : std::string(display ? display : ""));
     linux_host::XdgAutostart::Entry entry;
     entry.command = {linux_host::XdgAutostart::ownExecutable().value_or("tolva-app")};
     linux_host::XdgAutostart autostart(linux_host::XdgAutostart::defaultFolder().value_or(std::string()), entry);

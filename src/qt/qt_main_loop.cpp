@@ -92,14 +92,16 @@ std::unique_ptr<platform::Timer> QtMainLoop::every(double seconds, std::function
     return std::make_unique<QtTimer>(seconds, true, std::move(work));
 }
 
-std::unique_ptr<platform::FdWatch> QtMainLoop::watch(int fd, unsigned events, std::function<void(unsigned ready)> ready) {
+std::unique_ptr<platform::FdWatch> QtMainLoop::watch(int fd, unsigned events,
+                                                     std::function<void(unsigned ready)> ready) {
     return std::make_unique<QtFdWatch>(fd, events, std::move(ready));
 }
 
 void QtMainLoop::quit() {
     // exit() rather than quit(): quitting would first ask every window to close, and the status
     // panel refuses.
-    QMetaObject::invokeMethod(&context_, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &context_, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 }  // namespace tolva::qt

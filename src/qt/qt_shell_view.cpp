@@ -60,10 +60,9 @@ void QtShellView::removeStatusIcon() {
 
 void QtShellView::showStatusPanel(app::PanelPlacement placement) {
     if (!panel_) {
-        panel_ = std::make_unique<StatusPanelWindow>(actions_->model(), [this](app::ShellCommand command, bool on,
-                                                                              double seconds) {
-            actions_->perform(command, on, seconds);
-        });
+        panel_ = std::make_unique<StatusPanelWindow>(
+            actions_->model(),
+            [this](app::ShellCommand command, bool on, double seconds) { actions_->perform(command, on, seconds); });
         connect(panel_.get(), &StatusPanelWindow::closeRequested, this, [this] { actions_->statusPanelClosed(); });
     }
     panel_->rebuildContent();
@@ -95,10 +94,9 @@ void QtShellView::hideOnboarding() {
 
 void QtShellView::showSettingsWindow() {
     if (!settings_) {
-        settings_ = std::make_unique<SettingsWindow>(actions_->model(), [this](app::ShellCommand command, bool on,
-                                                                             double seconds) {
-            actions_->perform(command, on, seconds);
-        });
+        settings_ = std::make_unique<SettingsWindow>(
+            actions_->model(),
+            [this](app::ShellCommand command, bool on, double seconds) { actions_->perform(command, on, seconds); });
     }
     bringUp(*settings_);
 }
@@ -118,8 +116,8 @@ void QtShellView::hideExclusionEditor() {
 void QtShellView::showAlert(const app::Alert& alert, std::function<void()> afterDismiss) {
     // Modal to the whole application, but without a nested event loop: the shell's caller returns
     // first, and `afterDismiss` runs when the user has closed the box.
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tolva"), QString::fromStdString(alert.messageText),
-                                QMessageBox::Ok);
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tolva"),
+                                QString::fromStdString(alert.messageText), QMessageBox::Ok);
     box->setInformativeText(QString::fromStdString(alert.informativeText));
     box->setWindowModality(Qt::ApplicationModal);
     box->setAttribute(Qt::WA_DeleteOnClose);

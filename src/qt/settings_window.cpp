@@ -43,7 +43,8 @@ SettingsWindow::SettingsWindow(app::AppModel& model, ShellCommandSink commands, 
       commands_(std::move(commands)),
       sectionsLayout_(new QVBoxLayout),
       feedback_(new FeedbackLabel(this)),
-      watch_(new ModelWatch(model, [this] { followModel(); }, this)) {
+      watch_(new ModelWatch(
+          model, [this] { followModel(); }, this)) {
     setWindowTitle(QStringLiteral("Tolva"));
     setMinimumSize(static_cast<int>(app::SettingsViewContent::kMinimumWidth),
                    static_cast<int>(app::SettingsViewContent::kMinimumHeight));
@@ -114,7 +115,8 @@ void SettingsWindow::build(const app::SettingsViewContent& content) {
         for (const auto& control : section) {
             QWidget* widget = makeControl(control, frame);
             // Buttons keep their natural width, at the left, as in a grouped form.
-            rows->addWidget(widget, 0, std::holds_alternative<app::FormButton>(control) ? Qt::AlignLeft : Qt::Alignment());
+            rows->addWidget(widget, 0,
+                            std::holds_alternative<app::FormButton>(control) ? Qt::AlignLeft : Qt::Alignment());
             controls_.push_back(widget);
         }
         column->addWidget(frame);

@@ -27,8 +27,10 @@ constexpr int kSidePadding = 14;
 bool sameShape(const std::vector<app::StatusPanelRow>& a, const std::vector<app::StatusPanelRow>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& left, const auto& right) {
         if (left.index() != right.index()) return false;
-        if (const auto* row = std::get_if<app::SwitchRow>(&left)) return row->title == std::get<app::SwitchRow>(right).title;
-        if (const auto* row = std::get_if<app::MenuRow>(&left)) return row->title == std::get<app::MenuRow>(right).title;
+        if (const auto* row = std::get_if<app::SwitchRow>(&left))
+            return row->title == std::get<app::SwitchRow>(right).title;
+        if (const auto* row = std::get_if<app::MenuRow>(&left))
+            return row->title == std::get<app::MenuRow>(right).title;
         return true;
     });
 }
@@ -47,7 +49,8 @@ StatusPanelWindow::StatusPanelWindow(app::AppModel& model, ShellCommandSink comm
       model_(model),
       commands_(std::move(commands)),
       scroll_(new QScrollArea(this)),
-      watch_(new ModelWatch(model, [this] { followModel(); }, this)) {
+      watch_(new ModelWatch(
+          model, [this] { followModel(); }, this)) {
     setWindowTitle(QStringLiteral("Tolva"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     auto* layout = new QVBoxLayout(this);

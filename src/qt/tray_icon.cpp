@@ -18,7 +18,10 @@ QString trayIconPath(TrayLook look) {
 }
 
 TrayIcon::TrayIcon(Callbacks callbacks, QObject* parent)
-    : QObject(parent), callbacks_(std::move(callbacks)), menu_(std::make_unique<QMenu>()), icon_(new QSystemTrayIcon(this)) {
+    : QObject(parent),
+      callbacks_(std::move(callbacks)),
+      menu_(std::make_unique<QMenu>()),
+      icon_(new QSystemTrayIcon(this)) {
     icon_->setContextMenu(menu_.get());
     connect(menu_.get(), &QMenu::aboutToShow, this, &TrayIcon::rebuildMenu);
     connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

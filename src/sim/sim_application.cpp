@@ -22,9 +22,7 @@ bool isTypedText(std::u16string_view text) {
 
 void SimApplication::receive(const SimEvent& event) {
     switch (event.type()) {
-        case EventType::keyDown:
-            receiveKeyDown(event);
-            break;
+        case EventType::keyDown: receiveKeyDown(event); break;
         case EventType::leftMouseDown:
         case EventType::rightMouseDown:
         case EventType::otherMouseDown:
@@ -34,47 +32,31 @@ void SimApplication::receive(const SimEvent& event) {
                 field_.moveToEnd();
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
 void SimApplication::receiveKeyDown(const SimEvent& event) {
-    received_.push_back(
-        {event.keyCode(), platform::utf8FromUtf16(event.text()), event.flags(), event.userData()});
+    received_.push_back({event.keyCode(), platform::utf8FromUtf16(event.text()), event.flags(), event.userData()});
     // Command and Control make shortcuts; the field types nothing for them.
     if ((event.flags() & (platform::ModifierFlags::command | platform::ModifierFlags::control)) != 0) return;
     switch (event.keyCode()) {
-        case KeyCode::deleteKey:
-            field_.deleteBackward();
-            return;
-        case KeyCode::forwardDelete:
-            field_.deleteForward();
-            return;
+        case KeyCode::deleteKey: field_.deleteBackward(); return;
+        case KeyCode::forwardDelete: field_.deleteForward(); return;
         case KeyCode::returnKey:
         case KeyCode::keypadEnter:
             ++returns_;
             field_.insert("\n");
             return;
-        case KeyCode::tab:
-            field_.insert("\t");
-            return;
-        case KeyCode::leftArrow:
-            field_.moveLeft();
-            return;
-        case KeyCode::rightArrow:
-            field_.moveRight();
-            return;
+        case KeyCode::tab: field_.insert("\t"); return;
+        case KeyCode::leftArrow: field_.moveLeft(); return;
+        case KeyCode::rightArrow: field_.moveRight(); return;
         case KeyCode::home:
         case KeyCode::upArrow:
-        case KeyCode::pageUp:
-            field_.moveToStart();
-            return;
+        case KeyCode::pageUp: field_.moveToStart(); return;
         case KeyCode::end:
         case KeyCode::downArrow:
-        case KeyCode::pageDown:
-            field_.moveToEnd();
-            return;
+        case KeyCode::pageDown: field_.moveToEnd(); return;
         default:
             if (isTypedText(event.text())) field_.insert(platform::utf8FromUtf16(event.text()));
             return;

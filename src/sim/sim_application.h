@@ -23,8 +23,7 @@ struct ReceivedKey {
 // An application of the simulated desktop with one focused text field.
 class SimApplication {
 public:
-    SimApplication(std::optional<std::string> bundleIdentifier, std::string name,
-                   std::int32_t processIdentifier)
+    SimApplication(std::optional<std::string> bundleIdentifier, std::string name, std::int32_t processIdentifier)
         : bundleIdentifier_(std::move(bundleIdentifier)), name_(std::move(name)), pid_(processIdentifier) {}
 
     const std::optional<std::string>& bundleIdentifier() const { return bundleIdentifier_; }

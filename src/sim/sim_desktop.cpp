@@ -43,7 +43,8 @@ platform::DesktopServices SimDesktop::services() {
 }
 
 platform::MonitorRoles SimDesktop::monitorRoles(platform::InputMethodControl* inputMethods) {
-    return {loop_,  clock_, keys_, textOutput_, focus_, inputMethods != nullptr ? *inputMethods : inputMethods_,
+    return {loop_,        clock_,        keys_,
+            textOutput_,  focus_,        inputMethods != nullptr ? *inputMethods : inputMethods_,
             secureInput_, accessibility_};
 }
 
@@ -73,8 +74,7 @@ void SimDesktop::press(std::uint16_t keyCode, EventFlags modifiers, std::optiona
 }
 
 void SimDesktop::click(std::optional<std::size_t> caret) {
-    SimEvent event =
-        SimEvent::ofType(platform::EventType::leftMouseDown, capsLock_ ? ModifierFlags::capsLock : 0);
+    SimEvent event = SimEvent::ofType(platform::EventType::leftMouseDown, capsLock_ ? ModifierFlags::capsLock : 0);
     event.setClickCaret(caret);
     inject(event);
     settle();

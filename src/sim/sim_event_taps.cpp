@@ -77,14 +77,11 @@ SimEvent simEventFrom(const platform::Event& event) {
 
 }  // namespace
 
-SimEventTaps::SimEventTaps(SimMainQueue& mainQueue)
-    : mainQueue_(mainQueue), chain_(std::make_shared<Chain>()) {}
+SimEventTaps::SimEventTaps(SimMainQueue& mainQueue) : mainQueue_(mainQueue), chain_(std::make_shared<Chain>()) {}
 
 SimEventTaps::~SimEventTaps() { *alive_ = false; }
 
-void SimEventTaps::setDelivery(std::function<void(const SimEvent&)> deliver) {
-    deliver_ = std::move(deliver);
-}
+void SimEventTaps::setDelivery(std::function<void(const SimEvent&)> deliver) { deliver_ = std::move(deliver); }
 
 void SimEventTaps::inject(const SimEvent& event) {
     pending_.push_back({event, 0});
@@ -121,9 +118,8 @@ void SimEventTaps::setRefused(platform::TapLocation location, bool refused) {
     (location == platform::TapLocation::session ? refusedSession_ : refusedAnnotated_) = refused;
 }
 
-std::unique_ptr<platform::EventTap> SimEventTaps::createTap(platform::TapLocation location,
-                                                            TapPlacement placement, platform::EventMask mask,
-                                                            platform::TapCallback callback) {
+std::unique_ptr<platform::EventTap> SimEventTaps::createTap(platform::TapLocation location, TapPlacement placement,
+                                                            platform::EventMask mask, platform::TapCallback callback) {
     if (location == platform::TapLocation::session ? refusedSession_ : refusedAnnotated_) return nullptr;
     auto state = std::make_shared<TapState>();
     state->id = chain_->nextId++;
@@ -197,8 +193,8 @@ void SimEventTaps::traverse(Pending& pending) {
     const std::vector<std::shared_ptr<TapState>> taps = chain_->taps;
     std::size_t start = 0;
     if (pending.resumeAfterTap != 0) {
-        auto posting = std::find_if(taps.begin(), taps.end(),
-                                    [&](const auto& tap) { return tap->id == pending.resumeAfterTap; });
+        auto posting =
+            std::find_if(taps.begin(), taps.end(), [&](const auto& tap) { return tap->id == pending.resumeAfterTap; });
         if (posting != taps.end()) start = static_cast<std::size_t>(posting - taps.begin()) + 1;
     }
     const EventType type = pending.event.type();

@@ -61,9 +61,8 @@ public:
     std::size_t postedThroughProxy() const { return postedThroughProxy_; }
     std::size_t postedToSystem() const { return postedToSystem_; }
 
-    std::unique_ptr<platform::EventTap> createTap(platform::TapLocation location,
-                                                  platform::TapPlacement placement, platform::EventMask mask,
-                                                  platform::TapCallback callback) override;
+    std::unique_ptr<platform::EventTap> createTap(platform::TapLocation location, platform::TapPlacement placement,
+                                                  platform::EventMask mask, platform::TapCallback callback) override;
     std::unique_ptr<platform::TapLoopSource> addToMainLoop(platform::EventTap& tap) override;
     void removeFromMainLoop(platform::TapLoopSource& source) override;
     std::unique_ptr<platform::Event> createKeyboardEvent(std::uint16_t keyCode, bool keyDown) override;

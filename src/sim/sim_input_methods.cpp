@@ -6,23 +6,21 @@ namespace tolva::sim {
 
 platform::InputMethodKind SimInputMethods::currentKind() const {
     switch (source_.currentKeyboardSourceKind()) {
-        case platform::InputSourceKind::keyboardLayout:
-            return platform::InputMethodKind::plainLayout;
-        case platform::InputSourceKind::inputMethod:
-            return platform::InputMethodKind::inputMethod;
+        case platform::InputSourceKind::keyboardLayout: return platform::InputMethodKind::plainLayout;
+        case platform::InputSourceKind::inputMethod: return platform::InputMethodKind::inputMethod;
         case platform::InputSourceKind::none:
-        case platform::InputSourceKind::untyped:
-            break;
+        case platform::InputSourceKind::untyped: break;
     }
     return platform::InputMethodKind::unknown;
 }
 
 bool SimInputMethods::setCurrent(std::string_view identifier) {
-    const auto found = std::find_if(methods_.begin(), methods_.end(),
-                                    [&](const platform::InputMethod& method) { return method.identifier == identifier; });
+    const auto found = std::find_if(methods_.begin(), methods_.end(), [&](const platform::InputMethod& method) {
+        return method.identifier == identifier;
+    });
     if (found == methods_.end()) return false;
     current_ = found->identifier;
-    source_.setKind(found->kind == platform::InputMethodKind::inputMethod ? platform::InputSourceKind::inputMethod
+    source_.setKind(found->kind == platform::InputMethodKind::inputMethod   ? platform::InputSourceKind::inputMethod
                     : found->kind == platform::InputMethodKind::plainLayout ? platform::InputSourceKind::keyboardLayout
                                                                             : platform::InputSourceKind::untyped);
     observers_.notify();

@@ -4,13 +4,10 @@ namespace tolva::sim {
 
 platform::InputMethodKind SimInputSourceMethods::currentKind() const {
     switch (state_.currentKeyboardSourceKind()) {
-        case platform::InputSourceKind::keyboardLayout:
-            return platform::InputMethodKind::plainLayout;
-        case platform::InputSourceKind::inputMethod:
-            return platform::InputMethodKind::inputMethod;
+        case platform::InputSourceKind::keyboardLayout: return platform::InputMethodKind::plainLayout;
+        case platform::InputSourceKind::inputMethod: return platform::InputMethodKind::inputMethod;
         case platform::InputSourceKind::none:
-        case platform::InputSourceKind::untyped:
-            break;
+        case platform::InputSourceKind::untyped: break;
     }
     return platform::InputMethodKind::unknown;
 }
@@ -32,14 +29,9 @@ std::vector<platform::InputMethod> SimInputSourceMethods::enabledMethods() const
         method.name = *source.id;
         method.languages = source.languages.value_or(std::vector<std::string>{});
         switch (SimInputSources::kindOf(source)) {
-            case platform::InputSourceKind::keyboardLayout:
-                method.kind = platform::InputMethodKind::plainLayout;
-                break;
-            case platform::InputSourceKind::inputMethod:
-                method.kind = platform::InputMethodKind::inputMethod;
-                break;
-            default:
-                method.kind = platform::InputMethodKind::unknown;
+            case platform::InputSourceKind::keyboardLayout: method.kind = platform::InputMethodKind::plainLayout; break;
+            case platform::InputSourceKind::inputMethod: method.kind = platform::InputMethodKind::inputMethod; break;
+            default: method.kind = platform::InputMethodKind::unknown;
         }
         methods.push_back(std::move(method));
     }

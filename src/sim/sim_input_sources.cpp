@@ -93,8 +93,7 @@ platform::ProcessIdAnswer SimInputSources::processId(const platform::ProcessSeri
     return {0, static_cast<platform::ProcessId>(process.low)};
 }
 
-std::optional<platform::FlattenedInputSource> SimInputSources::flattenInputSource(
-    const InputSourceDescriptor& source) {
+std::optional<platform::FlattenedInputSource> SimInputSources::flattenInputSource(const InputSourceDescriptor& source) {
     if (faults.flatteningFails || sourceByHandle(source.handle) == nullptr) return std::nullopt;
     const std::string text = std::string(kFlatPrefix) + std::to_string(source.handle);
     return platform::FlattenedInputSource(text.begin(), text.end());
@@ -104,8 +103,8 @@ TextServicesExchange SimInputSources::sendTextServicesRequest(const platform::Te
     requests_.push_back(request);
     TextServicesExchange exchange;
     const auto* target = sourceByHandle(handleFromFlat(request.entryValue).value_or(0));
-    const std::string prefix = "request " + (target ? idText(*target) : std::string("?")) +
-                               " pid=" + std::to_string(request.pid) + " -> ";
+    const std::string prefix =
+        "request " + (target ? idText(*target) : std::string("?")) + " pid=" + std::to_string(request.pid) + " -> ";
 
     if (faults.serializationFails) {
         exchange.stage = TextServicesExchange::Stage::notSerialized;
@@ -146,9 +145,7 @@ TextServicesExchange SimInputSources::sendTextServicesRequest(const platform::Te
             exchange.reply.body = TextServicesReply::Body::dictionary;
             exchange.reply.entries[std::string(platform::kReplyErrorKey)] = 0;
             break;
-        case Answer::garbage:
-            exchange.reply.body = TextServicesReply::Body::unreadable;
-            break;
+        case Answer::garbage: exchange.reply.body = TextServicesReply::Body::unreadable; break;
         case Answer::noCode:
             exchange.reply.body = TextServicesReply::Body::dictionary;
             exchange.reply.entries["note"] = 1;
@@ -157,13 +154,10 @@ TextServicesExchange SimInputSources::sendTextServicesRequest(const platform::Te
             exchange.reply.body = TextServicesReply::Body::dictionary;
             exchange.reply.entries[std::string(platform::kReplyErrorKey)] = std::nullopt;
             break;
-        default:
-            exchange.reply.body = TextServicesReply::Body::none;
-            break;
+        default: exchange.reply.body = TextServicesReply::Body::none; break;
     }
     events_.push_back(prefix + "accepted");
-    select(*target, Via::focusedProcess,
-           "select focused " + idText(*target) + " pid=" + std::to_string(request.pid));
+    select(*target, Via::focusedProcess, "select focused " + idText(*target) + " pid=" + std::to_string(request.pid));
     return exchange;
 }
 
@@ -206,9 +200,8 @@ void SimInputSources::orderOutEngageWindow() {
 }
 
 const InputSourceDescriptor* SimInputSources::sourceByHandle(std::uint64_t handle) const {
-    const auto found =
-        std::find_if(sources_.begin(), sources_.end(),
-                     [&](const InputSourceDescriptor& source) { return source.handle == handle; });
+    const auto found = std::find_if(sources_.begin(), sources_.end(),
+                                    [&](const InputSourceDescriptor& source) { return source.handle == handle; });
     return found == sources_.end() ? nullptr : &*found;
 }
 

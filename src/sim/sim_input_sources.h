@@ -102,8 +102,7 @@ public:
     bool hasTextServicesFunctions() override { return !faults.textServicesFunctionsMissing; }
     std::optional<platform::FlattenedInputSource> flattenInputSource(
         const platform::InputSourceDescriptor& source) override;
-    platform::TextServicesExchange sendTextServicesRequest(
-        const platform::TextServicesRequest& request) override;
+    platform::TextServicesExchange sendTextServicesRequest(const platform::TextServicesRequest& request) override;
     bool isTerminated(const platform::RunningApplication& application) override;
     void activate(const platform::RunningApplication& application) override;
     void activateThisApplication() override;

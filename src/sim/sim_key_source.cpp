@@ -17,10 +17,10 @@ using platform::Modifier;
 namespace KeyCode = platform::KeyCode;
 namespace ModifierFlags = platform::ModifierFlags;
 
-constexpr platform::EventMask kMask =
-    platform::maskOf(EventType::leftMouseDown) | platform::maskOf(EventType::rightMouseDown) |
-    platform::maskOf(EventType::keyDown) | platform::maskOf(EventType::flagsChanged) |
-    platform::maskOf(EventType::otherMouseDown);
+constexpr platform::EventMask kMask = platform::maskOf(EventType::leftMouseDown) |
+                                      platform::maskOf(EventType::rightMouseDown) |
+                                      platform::maskOf(EventType::keyDown) | platform::maskOf(EventType::flagsChanged) |
+                                      platform::maskOf(EventType::otherMouseDown);
 
 struct NamedKey {
     std::uint16_t code;
@@ -134,7 +134,8 @@ std::vector<platform::KeyChord> SimKeySource::unclaimedChords() const {
     if (!onlyClaimed_) return {};
     std::vector<platform::KeyChord> unclaimed;
     for (const platform::KeyChord& chord : wanted_) {
-        if (std::find(unclaimable_.begin(), unclaimable_.end(), chord.key) != unclaimable_.end()) unclaimed.push_back(chord);
+        if (std::find(unclaimable_.begin(), unclaimable_.end(), chord.key) != unclaimable_.end())
+            unclaimed.push_back(chord);
     }
     return unclaimed;
 }
@@ -143,7 +144,8 @@ bool SimKeySource::claimed(const platform::KeyEvent& key) const {
     if (std::find(unclaimable_.begin(), unclaimable_.end(), key.key) != unclaimable_.end()) return false;
     const platform::Modifiers exact = key.modifiers.without(Modifier::capsLock);
     return std::any_of(wanted_.begin(), wanted_.end(), [&](const platform::KeyChord& chord) {
-        return chord.key == key.key && chord.modifiers == exact && (key.key != KeyId::other || chord.latin == key.latin);
+        return chord.key == key.key && chord.modifiers == exact &&
+               (key.key != KeyId::other || chord.latin == key.latin);
     });
 }
 
@@ -167,8 +169,7 @@ platform::TapDisposition SimKeySource::handle(platform::TapProxy& proxy, EventTy
             return verdict == platform::KeyVerdict::keep && key.keepable ? platform::TapDisposition::drop
                                                                          : platform::TapDisposition::pass;
         }
-        default:
-            return platform::TapDisposition::pass;
+        default: return platform::TapDisposition::pass;
     }
 }
 

@@ -29,9 +29,7 @@ public:
     bool start(platform::KeyListener& listener) override;
     void stop() override;
     bool isRunning() const override { return tap_ && tap_->isEnabled(); }
-    void keepOnly(std::span<const platform::KeyChord> chords) override {
-        wanted_.assign(chords.begin(), chords.end());
-    }
+    void keepOnly(std::span<const platform::KeyChord> chords) override { wanted_.assign(chords.begin(), chords.end()); }
     std::vector<platform::KeyChord> unclaimedChords() const override;
     platform::Modifier editingModifier() const override { return platform::Modifier::super; }
 

@@ -27,8 +27,8 @@ SimApplication& SimShell::addOtherInstance() {
 }
 
 platform::ShellServices SimShell::services(SimOwnApplication& process) {
-    return {desktop_.services(), process,      runningApplications_, loginItems_,  alerts_,     urls_,
-            systemLog_,          accessibilityPrompt_, wallClock_,    preferences_, &inputSources_, &monitorRoles_};
+    return {desktop_.services(),  process,    runningApplications_, loginItems_,    alerts_,       urls_, systemLog_,
+            accessibilityPrompt_, wallClock_, preferences_,         &inputSources_, &monitorRoles_};
 }
 
 }  // namespace tolva::sim

@@ -134,8 +134,8 @@ public:
 
     platform::ShellRoles roles() {
         const platform::MonitorRoles d = desktop_.monitorRoles();
-        const platform::MonitorRoles monitor{d.loop, d.clock, d.keys, d.text, d.focus, d.inputMethods, d.secureInput,
-                                             readiness_};
+        const platform::MonitorRoles monitor{d.loop,  d.clock,        d.keys,        d.text,
+                                             d.focus, d.inputMethods, d.secureInput, readiness_};
         return {monitor, autostart_, instance_, preferences_, wallClock_, systemLog_, urls_};
     }
 

@@ -32,10 +32,9 @@ SimApplication& SimWorkspace::addApplication(std::optional<std::string> bundleId
 }
 
 SimApplication* SimWorkspace::find(std::string_view bundleIdentifier) {
-    auto found =
-        std::find_if(applications_.begin(), applications_.end(), [&](const SimApplication& application) {
-            return application.bundleIdentifier() == bundleIdentifier;
-        });
+    auto found = std::find_if(applications_.begin(), applications_.end(), [&](const SimApplication& application) {
+        return application.bundleIdentifier() == bundleIdentifier;
+    });
     return found == applications_.end() ? nullptr : &*found;
 }
 
@@ -57,8 +56,7 @@ void SimWorkspace::deactivateAll() { front_ = nullptr; }
 
 std::optional<platform::RunningApplication> SimWorkspace::frontmostApplication() const {
     if (front_ == nullptr) return std::nullopt;
-    return platform::RunningApplication{front_->bundleIdentifier(), front_->name(),
-                                        front_->processIdentifier()};
+    return platform::RunningApplication{front_->bundleIdentifier(), front_->name(), front_->processIdentifier()};
 }
 
 std::unique_ptr<platform::Observation> SimWorkspace::observeActivations(ActivationHandler onActivate) {

@@ -39,8 +39,8 @@ void TextField::insert(std::string_view utf8) {
     }
     clusters_.erase(clusters_.begin() + static_cast<std::ptrdiff_t>(from),
                     clusters_.begin() + static_cast<std::ptrdiff_t>(to));
-    clusters_.insert(clusters_.begin() + static_cast<std::ptrdiff_t>(from),
-                     std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
+    clusters_.insert(clusters_.begin() + static_cast<std::ptrdiff_t>(from), std::make_move_iterator(pieces.begin()),
+                     std::make_move_iterator(pieces.end()));
     caret_ = newCaret;
 }
 

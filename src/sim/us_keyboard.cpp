@@ -16,22 +16,18 @@ struct CharacterKey {
 };
 
 constexpr std::array kCharacterKeys = {
-    CharacterKey{0, 'a', 'A'},  CharacterKey{1, 's', 'S'},   CharacterKey{2, 'd', 'D'},
-    CharacterKey{3, 'f', 'F'},  CharacterKey{4, 'h', 'H'},   CharacterKey{5, 'g', 'G'},
-    CharacterKey{6, 'z', 'Z'},  CharacterKey{7, 'x', 'X'},   CharacterKey{8, 'c', 'C'},
-    CharacterKey{9, 'v', 'V'},  CharacterKey{11, 'b', 'B'},  CharacterKey{12, 'q', 'Q'},
-    CharacterKey{13, 'w', 'W'}, CharacterKey{14, 'e', 'E'},  CharacterKey{15, 'r', 'R'},
-    CharacterKey{16, 'y', 'Y'}, CharacterKey{17, 't', 'T'},  CharacterKey{18, '1', '!'},
-    CharacterKey{19, '2', '@'}, CharacterKey{20, '3', '#'},  CharacterKey{21, '4', '$'},
-    CharacterKey{22, '6', '^'}, CharacterKey{23, '5', '%'},  CharacterKey{24, '=', '+'},
-    CharacterKey{25, '9', '('}, CharacterKey{26, '7', '&'},  CharacterKey{27, '-', '_'},
-    CharacterKey{28, '8', '*'}, CharacterKey{29, '0', ')'},  CharacterKey{30, ']', '}'},
-    CharacterKey{31, 'o', 'O'}, CharacterKey{32, 'u', 'U'},  CharacterKey{33, '[', '{'},
-    CharacterKey{34, 'i', 'I'}, CharacterKey{35, 'p', 'P'},  CharacterKey{37, 'l', 'L'},
-    CharacterKey{38, 'j', 'J'}, CharacterKey{39, '\'', '"'}, CharacterKey{40, 'k', 'K'},
-    CharacterKey{41, ';', ':'}, CharacterKey{42, '\\', '|'}, CharacterKey{43, ',', '<'},
-    CharacterKey{44, '/', '?'}, CharacterKey{45, 'n', 'N'},  CharacterKey{46, 'm', 'M'},
-    CharacterKey{47, '.', '>'}, CharacterKey{50, '`', '~'},  CharacterKey{49, ' ', ' '},
+    CharacterKey{0, 'a', 'A'},   CharacterKey{1, 's', 'S'},   CharacterKey{2, 'd', 'D'},  CharacterKey{3, 'f', 'F'},
+    CharacterKey{4, 'h', 'H'},   CharacterKey{5, 'g', 'G'},   CharacterKey{6, 'z', 'Z'},  CharacterKey{7, 'x', 'X'},
+    CharacterKey{8, 'c', 'C'},   CharacterKey{9, 'v', 'V'},   CharacterKey{11, 'b', 'B'}, CharacterKey{12, 'q', 'Q'},
+    CharacterKey{13, 'w', 'W'},  CharacterKey{14, 'e', 'E'},  CharacterKey{15, 'r', 'R'}, CharacterKey{16, 'y', 'Y'},
+    CharacterKey{17, 't', 'T'},  CharacterKey{18, '1', '!'},  CharacterKey{19, '2', '@'}, CharacterKey{20, '3', '#'},
+    CharacterKey{21, '4', '$'},  CharacterKey{22, '6', '^'},  CharacterKey{23, '5', '%'}, CharacterKey{24, '=', '+'},
+    CharacterKey{25, '9', '('},  CharacterKey{26, '7', '&'},  CharacterKey{27, '-', '_'}, CharacterKey{28, '8', '*'},
+    CharacterKey{29, '0', ')'},  CharacterKey{30, ']', '}'},  CharacterKey{31, 'o', 'O'}, CharacterKey{32, 'u', 'U'},
+    CharacterKey{33, '[', '{'},  CharacterKey{34, 'i', 'I'},  CharacterKey{35, 'p', 'P'}, CharacterKey{37, 'l', 'L'},
+    CharacterKey{38, 'j', 'J'},  CharacterKey{39, '\'', '"'}, CharacterKey{40, 'k', 'K'}, CharacterKey{41, ';', ':'},
+    CharacterKey{42, '\\', '|'}, CharacterKey{43, ',', '<'},  CharacterKey{44, '/', '?'}, CharacterKey{45, 'n', 'N'},
+    CharacterKey{46, 'm', 'M'},  CharacterKey{47, '.', '>'},  CharacterKey{50, '`', '~'}, CharacterKey{49, ' ', ' '},
 };
 
 struct SpecialKey {
@@ -72,8 +68,7 @@ std::optional<Stroke> strokeFor(char32_t character) {
 
 std::u16string textOf(std::uint16_t keyCode, bool shift) {
     for (const CharacterKey& key : kCharacterKeys) {
-        if (key.keyCode == keyCode)
-            return std::u16string(1, static_cast<char16_t>(shift ? key.shifted : key.plain));
+        if (key.keyCode == keyCode) return std::u16string(1, static_cast<char16_t>(shift ? key.shifted : key.plain));
     }
     for (const SpecialKey& key : kSpecialKeys) {
         if (key.keyCode == keyCode) return std::u16string(1, key.text);

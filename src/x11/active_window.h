@@ -12,9 +12,9 @@ namespace tolva::x11 {
 // The application of a window as the desktop names it.
 struct WindowApplication {
     unsigned long window = 0;
-    std::string identifier;    // the class part of WM_CLASS ("XTerm"); empty when unset
-    std::string name;          // the instance part of WM_CLASS, else the window title
-    std::int32_t pid = 0;      // _NET_WM_PID; 0 when unknown
+    std::string identifier;  // the class part of WM_CLASS ("XTerm"); empty when unset
+    std::string name;        // the instance part of WM_CLASS, else the window title
+    std::int32_t pid = 0;    // _NET_WM_PID; 0 when unknown
     bool operator==(const WindowApplication&) const = default;
 };
 

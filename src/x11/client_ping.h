@@ -25,7 +25,6 @@ public:
     void forget() { waiting_.reset(); }
 
 private:
-
     Display* display_;
     unsigned long protocols_;
     unsigned long ping_;

@@ -27,7 +27,7 @@ void installCrashCleanup(const std::string& display) {
     if (cleanupDisplay != nullptr) return;
     cleanupDisplay = XOpenDisplay(display.c_str());
     if (cleanupDisplay == nullptr) return;
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = onFatalSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;

@@ -51,8 +51,8 @@ std::vector<RefusedGrab> KeyGrabs::hold(const std::vector<KeyCombo>& combos) {
         X11ErrorTrap trap(display_);
         const unsigned long serial = NextRequest(display_);
         for (unsigned variant : kLockVariants)
-            XGrabKey(display_, static_cast<int>(combo.keycode), combo.modifiers | variant, root, False,
-                     GrabModeAsync, GrabModeSync);
+            XGrabKey(display_, static_cast<int>(combo.keycode), combo.modifiers | variant, root, False, GrabModeAsync,
+                     GrabModeSync);
         if (trap.failed()) {
             // Some variants may have been taken; leave none of them behind.
             for (unsigned variant : kLockVariants)
@@ -86,9 +86,8 @@ void KeyGrabs::releaseAll() {
 
 bool KeyGrabs::matches(std::uint32_t keycode, unsigned coreModifiers) const {
     const unsigned relevant = coreModifiers & ~kIgnored & 0xFFu;
-    return std::any_of(held_.begin(), held_.end(), [&](const KeyCombo& combo) {
-        return combo.keycode == keycode && combo.modifiers == relevant;
-    });
+    return std::any_of(held_.begin(), held_.end(),
+                       [&](const KeyCombo& combo) { return combo.keycode == keycode && combo.modifiers == relevant; });
 }
 
 bool KeyGrabs::matchedAt(std::uint32_t keycode, unsigned coreModifiers, unsigned long serial) const {

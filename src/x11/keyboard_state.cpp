@@ -23,8 +23,7 @@ std::unique_ptr<KeyboardState> KeyboardState::create(Display* display) {
     if (!XkbQueryExtension(display, &opcode, &eventBase, &errorBase, &major, &minor)) return nullptr;
     xcb_connection_t* connection = XGetXCBConnection(display);
     if (xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                    XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr,
-                                    nullptr) == 0)
+                                    XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr) == 0)
         return nullptr;
     const std::int32_t deviceId = xkb_x11_get_core_keyboard_device_id(connection);
     if (deviceId < 0) return nullptr;
@@ -45,8 +44,8 @@ KeyboardState::~KeyboardState() = default;
 bool KeyboardState::loadKeymap() const {
     if (handles_->context == nullptr) return false;
     xcb_connection_t* connection = XGetXCBConnection(display_);
-    xkb_keymap* keymap = xkb_x11_keymap_new_from_device(handles_->context, connection, deviceId_,
-                                                        XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_keymap* keymap =
+        xkb_x11_keymap_new_from_device(handles_->context, connection, deviceId_, XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (keymap == nullptr) return false;
     xkb_state* state = xkb_x11_state_new_from_device(keymap, connection, deviceId_);
     if (state == nullptr) {
@@ -71,9 +70,7 @@ bool KeyboardState::handleEvent(const XEvent& event) {
     const auto& xkb = reinterpret_cast<const XkbEvent&>(event);
     switch (xkb.any.xkb_type) {
         case XkbNewKeyboardNotify:
-        case XkbMapNotify:
-            stale_ = true;
-            return true;
+        case XkbMapNotify: stale_ = true; return true;
         case XkbStateNotify:
             if (handles_->state != nullptr)
                 xkb_state_update_mask(handles_->state, xkb.state.base_mods, xkb.state.latched_mods,
@@ -81,8 +78,7 @@ bool KeyboardState::handleEvent(const XEvent& event) {
                                       static_cast<xkb_layout_index_t>(xkb.state.latched_group),
                                       static_cast<xkb_layout_index_t>(xkb.state.locked_group));
             return true;
-        default:
-            return true;
+        default: return true;
     }
 }
 
@@ -146,8 +142,8 @@ std::vector<std::string> KeyboardState::layoutNames() const {
 
 bool KeyboardState::isModifierKey(std::uint32_t keycode) {
     const std::uint32_t sym = baseKeysym(keycode);
-    return (sym >= XKB_KEY_Shift_L && sym <= XKB_KEY_Hyper_R) || (sym >= XKB_KEY_ISO_Lock && sym <= XKB_KEY_ISO_Level5_Lock) ||
-           sym == XKB_KEY_Mode_switch;
+    return (sym >= XKB_KEY_Shift_L && sym <= XKB_KEY_Hyper_R) ||
+           (sym >= XKB_KEY_ISO_Lock && sym <= XKB_KEY_ISO_Level5_Lock) || sym == XKB_KEY_Mode_switch;
 }
 
 }  // namespace tolva::x11

@@ -15,10 +15,10 @@ namespace tolva::x11 {
 struct RawInput {
     enum class Kind { keyPress, keyRelease, buttonPress };
     Kind kind = Kind::keyPress;
-    std::uint32_t detail = 0;    // the keycode, or the button number
-    int sourceDevice = 0;        // the slave device that produced it
-    bool fromXTest = false;      // produced by an XTEST device: synthesized by some client
-    unsigned long time = 0;      // server time, milliseconds
+    std::uint32_t detail = 0;  // the keycode, or the button number
+    int sourceDevice = 0;      // the slave device that produced it
+    bool fromXTest = false;    // produced by an XTEST device: synthesized by some client
+    unsigned long time = 0;    // server time, milliseconds
 };
 
 // Watches every key press, key release and button press of all master devices through XInput 2

@@ -55,8 +55,8 @@ int UnicodeKeycodes::cleanUpAfterCrash(Display* display) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     const Window root = XDefaultRootWindow(display);
-    if (XGetWindowProperty(display, root, record, 0, 1024, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) != Success)
+    if (XGetWindowProperty(display, root, record, 0, 1024, False, XA_CARDINAL, &type, &format, &count, &after, &data) !=
+        Success)
         return 0;
     int unbound = 0;
     if (data != nullptr && format == 32) {
@@ -65,8 +65,8 @@ int UnicodeKeycodes::cleanUpAfterCrash(Display* display) {
             const int keycode = static_cast<int>(keycodes[i]);
             const std::vector<KeySym> syms = keysymsOf(display, keycode);
             if (syms.empty() || isUnbound(syms)) continue;
-            const bool ours = std::all_of(syms.begin(), syms.end(),
-                                          [](KeySym sym) { return sym == NoSymbol || isOurKeysym(sym); });
+            const bool ours =
+                std::all_of(syms.begin(), syms.end(), [](KeySym sym) { return sym == NoSymbol || isOurKeysym(sym); });
             if (!ours) continue;
             KeySym none = NoSymbol;
             XChangeKeyboardMapping(display, keycode, 1, &none, 1);
@@ -80,12 +80,13 @@ int UnicodeKeycodes::cleanUpAfterCrash(Display* display) {
 }
 
 std::optional<std::map<char32_t, std::uint32_t>> UnicodeKeycodes::bind(const std::vector<char32_t>& characters,
-                                                                        double now) {
+                                                                       double now) {
     std::map<char32_t, std::uint32_t> result;
     std::vector<std::uint32_t> missing;
     for (char32_t character : characters) {
         const std::uint32_t keysym = keysymForCodePoint(character);
-        auto bound = std::find_if(slots_.begin(), slots_.end(), [&](const Slot& slot) { return slot.keysym == keysym; });
+        auto bound =
+            std::find_if(slots_.begin(), slots_.end(), [&](const Slot& slot) { return slot.keysym == keysym; });
         if (bound != slots_.end()) {
             result[character] = bound->keycode;
         } else if (std::find(missing.begin(), missing.end(), keysym) == missing.end()) {
@@ -96,8 +97,8 @@ std::optional<std::map<char32_t, std::uint32_t>> UnicodeKeycodes::bind(const std
     // request is not free.
     std::vector<Slot*> free;
     for (Slot& slot : slots_) {
-        const bool needed = std::any_of(result.begin(), result.end(),
-                                        [&](const auto& entry) { return entry.second == slot.keycode; });
+        const bool needed =
+            std::any_of(result.begin(), result.end(), [&](const auto& entry) { return entry.second == slot.keycode; });
         if (!needed && slot.lastTyped + settleSeconds_ <= now) free.push_back(&slot);
     }
     if (free.size() < missing.size()) return std::nullopt;

@@ -97,8 +97,8 @@ std::unique_ptr<X11Desktop> X11Desktop::open(platform::MainLoop& loop, platform:
     UnicodeKeycodes::cleanUpAfterCrash(d);
     installCrashCleanup(p.display->name());
     p.keycodes = std::make_unique<UnicodeKeycodes>(d);
-    p.typer = std::make_unique<XTestTyper>(d, *p.keycodes, p.ledger, p.keyboard->keycodeOf(XKB_KEY_BackSpace),
-                                           steadySeconds);
+    p.typer =
+        std::make_unique<XTestTyper>(d, *p.keycodes, p.ledger, p.keyboard->keycodeOf(XKB_KEY_BackSpace), steadySeconds);
     p.keys = std::make_unique<X11KeySource>(d, *p.keyboard, *p.raw, p.ledger);
     std::optional<linux_host::HandledFieldFile> handledField;
     if (auto path = linux_host::HandledFieldFile::defaultPath())
@@ -121,7 +121,8 @@ std::unique_ptr<X11Desktop> X11Desktop::open(platform::MainLoop& loop, platform:
     p.refreshOnFocus = p.focus->observeFocus([self](const auto&) { self->parts_->inputMethods->refresh(); });
     p.display->sync();
 
-    p.watch = loop.watch(p.display->fileDescriptor(), platform::fdReadable, [self](unsigned) { self->processEvents(); });
+    p.watch =
+        loop.watch(p.display->fileDescriptor(), platform::fdReadable, [self](unsigned) { self->processEvents(); });
     p.queueCheck = loop.every(kQueueCheckSeconds, [self] {
         if (XEventsQueued(self->parts_->display->get(), QueuedAlready) > 0) self->processEvents();
     });

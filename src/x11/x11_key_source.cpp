@@ -75,12 +75,8 @@ bool X11KeySource::handleEvent(XEvent& event) {
     if (keyboard_.handleEvent(event)) return true;
     if (auto input = raw_.read(event)) {
         switch (input->kind) {
-            case RawInput::Kind::keyPress:
-                onRawPress(input->detail, input->fromXTest, event.xany.serial);
-                break;
-            case RawInput::Kind::keyRelease:
-                noteReleased(input->detail);
-                break;
+            case RawInput::Kind::keyPress: onRawPress(input->detail, input->fromXTest, event.xany.serial); break;
+            case RawInput::Kind::keyRelease: noteReleased(input->detail); break;
             case RawInput::Kind::buttonPress:
                 // Buttons 4 to 7 are the scroll wheel: they move no caret.
                 if ((input->detail <= 3 || input->detail >= 8) && listener_ != nullptr && !standingDown())

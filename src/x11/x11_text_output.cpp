@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-
 namespace tolva::x11 {
 namespace {
 
@@ -16,7 +15,10 @@ std::u32string codePoints(std::string_view utf8) {
     while (i < utf8.size()) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
         const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t value = length == 1 ? lead : length == 2 ? (lead & 0x1Fu) : length == 3 ? (lead & 0x0Fu) : (lead & 0x07u);
+        char32_t value = length == 1   ? lead
+                         : length == 2 ? (lead & 0x1Fu)
+                         : length == 3 ? (lead & 0x0Fu)
+                                       : (lead & 0x07u);
         for (int k = 1; k < length && i + static_cast<std::size_t>(k) < utf8.size(); ++k)
             value = (value << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3Fu);
         result.push_back(value);

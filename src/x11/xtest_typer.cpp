@@ -30,7 +30,8 @@ std::optional<double> XTestTyper::runDue() {
         TypingJob& job = jobs_.front();
         if (textPosition_ == 0 && job.backspaces >= 0) {
             // Not started yet: wait for the keys in the way.
-            std::vector<std::uint32_t> held = heldKeys_ ? heldKeys_(job.finalKeycode.has_value()) : std::vector<std::uint32_t>{};
+            std::vector<std::uint32_t> held =
+                heldKeys_ ? heldKeys_(job.finalKeycode.has_value()) : std::vector<std::uint32_t>{};
             if (!held.empty()) {
                 if (!waitingSince_) waitingSince_ = now;
                 if (now - *waitingSince_ < kHoldTimeoutSeconds) return now + 0.01;

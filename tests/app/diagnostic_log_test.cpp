@@ -67,9 +67,8 @@ TEST_F(DiagnosticLogTest, QuotesTheBuffer) {
 }
 
 TEST_F(DiagnosticLogTest, LineFormat) {
-    EXPECT_EQ(
-        DiagnosticLog::formatLine("08:15:00.250", "space", "su3cl3 ", "ok -> 你好", "com.apple.TextEdit"),
-        "08:15:00.250 space buf=\"su3cl3 \" ok -> 你好 front=com.apple.TextEdit");
+    EXPECT_EQ(DiagnosticLog::formatLine("08:15:00.250", "space", "su3cl3 ", "ok -> 你好", "com.apple.TextEdit"),
+              "08:15:00.250 space buf=\"su3cl3 \" ok -> 你好 front=com.apple.TextEdit");
     EXPECT_EQ(DiagnosticLog::formatLine("08:15:00.250", "return", "", "skip=empty", std::nullopt),
               "08:15:00.250 return buf=\"\" skip=empty front=?");
     // A decision stays one line even when the converted text carries a line break.
@@ -95,8 +94,7 @@ TEST_F(DiagnosticLogTest, StampIsLocalTimeWithMilliseconds) {
     const auto base = std::chrono::system_clock::time_point(std::chrono::seconds(1700000000));
     EXPECT_EQ(DiagnosticLog::formatStamp(base + std::chrono::milliseconds(123)), "22:13:20.123");
     EXPECT_EQ(DiagnosticLog::formatStamp(base + std::chrono::microseconds(999999)), "22:13:20.999");
-    EXPECT_EQ(DiagnosticLog::formatStamp(base + std::chrono::hours(2) + std::chrono::milliseconds(7)),
-              "00:13:20.007");
+    EXPECT_EQ(DiagnosticLog::formatStamp(base + std::chrono::hours(2) + std::chrono::milliseconds(7)), "00:13:20.007");
     ::setenv("TZ", "Asia/Taipei", 1);
     ::tzset();
     EXPECT_EQ(DiagnosticLog::formatStamp(base), "06:13:20.000");

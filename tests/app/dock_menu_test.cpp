@@ -49,12 +49,23 @@ TEST(DockMenu, ItemsInOrderWithSeparatorsForTheLiveState) {
               "[ ] 結束 Tolva\n");
 
     const std::vector<MenuAction> actions = {
-        MenuAction::toggleAuto,     MenuAction::togglePauseOnIdle, MenuAction::none,
-        MenuAction::toggleSwitchToChineseIME, MenuAction::convertNow, MenuAction::undoNow,
-        MenuAction::none,           MenuAction::excludeFront,      MenuAction::editExclusions,
-        MenuAction::none,           MenuAction::toggleLogin,       MenuAction::none,
-        MenuAction::none,           MenuAction::openAccessibility, MenuAction::forceShowOnboarding,
-        MenuAction::none,           MenuAction::quit,
+        MenuAction::toggleAuto,
+        MenuAction::togglePauseOnIdle,
+        MenuAction::none,
+        MenuAction::toggleSwitchToChineseIME,
+        MenuAction::convertNow,
+        MenuAction::undoNow,
+        MenuAction::none,
+        MenuAction::excludeFront,
+        MenuAction::editExclusions,
+        MenuAction::none,
+        MenuAction::toggleLogin,
+        MenuAction::none,
+        MenuAction::none,
+        MenuAction::openAccessibility,
+        MenuAction::forceShowOnboarding,
+        MenuAction::none,
+        MenuAction::quit,
     };
     ASSERT_EQ(menu.size(), actions.size());
     for (std::size_t i = 0; i < menu.size(); ++i) {
@@ -112,8 +123,8 @@ TEST(DockMenu, ExcludeItemNamesTheFrontApplication) {
         {"no front application", std::nullopt, "排除「目前的 App」", false},
         {"front application without a name", RunningApplication{"com.foo.Bar", std::nullopt, 7}, "排除「目前的 App」",
          true},
-        {"front application without a bundle identifier", RunningApplication{std::nullopt, "tool", 8},
-         "排除「tool」", false},
+        {"front application without a bundle identifier", RunningApplication{std::nullopt, "tool", 8}, "排除「tool」",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,12 +170,9 @@ TEST(DockMenu, PauseLengthCheckedWithinAThousandth) {
         std::vector<bool> checked;
     };
     const Case cases[] = {
-        {0.5, {true, false, false, false, false}},
-        {1.0009, {false, false, true, false, false}},
-        {1.0011, {false, false, false, false, false}},
-        {0.8, {false, false, false, false, false}},
-        {1.4995, {false, false, false, true, false}},
-        {3.0, {false, false, false, false, false}},
+        {0.5, {true, false, false, false, false}},     {1.0009, {false, false, true, false, false}},
+        {1.0011, {false, false, false, false, false}}, {0.8, {false, false, false, false, false}},
+        {1.4995, {false, false, false, true, false}},  {3.0, {false, false, false, false, false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/sim_own_event_marker.h"
 #include "event_monitor_bed.h"
+#include "sim/sim_own_event_marker.h"
 
 // Applying replacements, the idle pause and the tap's life: set-up, system
 // disabling, recovery and stop.
@@ -157,8 +157,7 @@ TEST_F(PauseTest, RefusedBufferIsLoggedOnceUntilTheNextKey) {
     type("x");
     desktop.advance(3.0);
     EXPECT_EQ(pauseLines(log()).size(), 2u);
-    EXPECT_EQ(lastLog(),
-              "00:00:00.000 pause buf=\"hello worldx\" skip=engine-reject front=com.example.notes");
+    EXPECT_EQ(lastLog(), "00:00:00.000 pause buf=\"hello worldx\" skip=engine-reject front=com.example.notes");
 }
 
 TEST_F(PauseTest, AccountLikeBufferIsExplained) {

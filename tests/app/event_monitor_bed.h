@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/diagnostics/diagnostic_log.h"
+#include "app/model/settings_store.h"
 #include "app/monitor/converter.h"
 #include "app/monitor/event_monitor.h"
-#include "app/model/settings_store.h"
 #include "facade/engine.h"
 #include "platform/key_codes.h"
 #include "sim/memory_preferences_store.h"
@@ -56,8 +56,8 @@ public:
         desktop.settle();
         // The tests read the typed text in the log lines and notes.
         settings.setBool(app::SettingsStore::kLogTypedTextKey, true);
-        monitor = std::make_unique<app::EventMonitor>(app::engineConverter(sharedEngine()), settings,
-                                                      desktop.monitorRoles());
+        monitor =
+            std::make_unique<app::EventMonitor>(app::engineConverter(sharedEngine()), settings, desktop.monitorRoles());
         monitor->ensureRunning();
         schedulePulse();
     }
@@ -92,7 +92,8 @@ public:
     }
     // The desktop's input methods: a plain US layout (current) and a Zhuyin method.
     void addInputMethods() {
-        desktop.inputMethods().addMethod({"keyboard-us", "English (US)", {"en"}, platform::InputMethodKind::plainLayout});
+        desktop.inputMethods().addMethod(
+            {"keyboard-us", "English (US)", {"en"}, platform::InputMethodKind::plainLayout});
         desktop.inputMethods().addMethod({"chewing", "Chewing", {"zh_TW"}, platform::InputMethodKind::inputMethod});
         desktop.inputMethods().setCurrent("keyboard-us");
     }

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "util/latin_account.h"
 #include "event_monitor_bed.h"
+#include "util/latin_account.h"
 
 // Secure input, this program's own window, excluded applications, an active
 // input method and the account-name test of the idle pause.
@@ -59,8 +59,7 @@ TEST_F(GuardTest, SecureInputIsProbedAgainBeforeEachConversionAndMayBeMissing) {
     sim::SimDesktop other;
     other.secureInput().setAvailable(false);
     other.secureInput().setOn(true);
-    sim::SimApplication& editor =
-        other.workspace().addApplication(std::string("com.example.editor"), "Editor");
+    sim::SimApplication& editor = other.workspace().addApplication(std::string("com.example.editor"), "Editor");
     other.workspace().activate(editor);
     app::EventMonitor blind(app::engineConverter(sharedEngine()), settings, other.monitorRoles());
     ASSERT_TRUE(blind.ensureRunning());
@@ -83,8 +82,7 @@ TEST_F(GuardTest, ExclusionListIsReadOnEveryEvent) {
     setExcluded({"com.example.Notes", "com.example.note"});
     type("su3cl3  ");
     EXPECT_EQ(field(), "su3cl3  你好你好");
-    preferences.set(app::SettingsStore::kExcludedBundleIDsKey,
-                    platform::PreferenceValue::text("com.example.notes"));
+    preferences.set(app::SettingsStore::kExcludedBundleIDsKey, platform::PreferenceValue::text("com.example.notes"));
     type("su3cl3  ");
     EXPECT_EQ(field(), "su3cl3  你好你好你好");
 }
@@ -145,9 +143,7 @@ TEST_F(GuardTest, InputMethodSpaceAndReturnLogAtMostOncePerFourTenths) {
     for (int i = 0; i < 5; ++i) space();
     press(KeyCode::returnKey);
     press(KeyCode::keypadEnter);
-    EXPECT_EQ(
-        log(),
-        (std::vector<std::string>{"00:00:00.000 space buf=\"\" skip=ime-block front=com.example.notes"}));
+    EXPECT_EQ(log(), (std::vector<std::string>{"00:00:00.000 space buf=\"\" skip=ime-block front=com.example.notes"}));
     EXPECT_EQ(monitor->lastKeyNote(), "return skip=ime-block buf=");
 
     desktop.advance(0.4);

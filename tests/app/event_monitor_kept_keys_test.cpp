@@ -49,16 +49,15 @@ TEST_F(KeptKeysTest, EachStateKeepsOnlyTheKeysThatCanActInIt) {
     };
     const std::vector<Step> steps = {
         {"running, nothing typed", [](KeptKeysTest&) {}, kHotkeys},
-        {"a run: Return may convert", [](KeptKeysTest& t) { t.type("su3"); },
-         std::string(kHotkeys) + " return enter"},
+        {"a run: Return may convert", [](KeptKeysTest& t) { t.type("su3"); }, std::string(kHotkeys) + " return enter"},
         {"a run ending with a space: the next space may convert", [](KeptKeysTest& t) { t.type("cl3 "); },
          std::string(kHotkeys) + " space shift+space return enter"},
-        {"converted: the editing undo may act", [](KeptKeysTest& t) { t.space(); },
-         std::string(kHotkeys) + " super+z"},
+        {"converted: the editing undo may act", [](KeptKeysTest& t) { t.space(); }, std::string(kHotkeys) + " super+z"},
         {"an arrow key ends run and undo", [](KeptKeysTest& t) { t.press(KeyCode::leftArrow); }, kHotkeys},
         {"English with a space", [](KeptKeysTest& t) { t.type("hello "); },
          std::string(kHotkeys) + " space shift+space return enter"},
-        {"undone with the hotkey", [](KeptKeysTest& t) {
+        {"undone with the hotkey",
+         [](KeptKeysTest& t) {
              t.type("su3cl3  ");
              t.press(KeyCode::z, Flag::control | Flag::option);
          },

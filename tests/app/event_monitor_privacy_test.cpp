@@ -17,9 +17,8 @@ protected:
     }
 
     std::string writtenFiles() const {
-        app::writeStatusFile(app::currentStatusSnapshot(true, true, true,
-                                                        app::MonitorStatus{monitor->keysSeen(), monitor->converts(),
-                                                                           monitor->lastKeyNote()}));
+        app::writeStatusFile(app::currentStatusSnapshot(
+            true, true, true, app::MonitorStatus{monitor->keysSeen(), monitor->converts(), monitor->lastKeyNote()}));
         return files->contents("/sim-tmp/tolva-events.log").value_or("") + "\n" +
                files->contents("/sim-tmp/tolva-status.txt").value_or("");
     }

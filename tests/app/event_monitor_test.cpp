@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/sim_own_event_marker.h"
 #include "event_monitor_bed.h"
+#include "sim/sim_own_event_marker.h"
 
 // How each kind of key and mouse event becomes session input, what reaches
 // the application and what is logged and noted.
@@ -44,17 +44,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SpaceCase{"FirstSpaceAfterWord", nullptr, "su3cl3",
                   "space buf=\"su3cl3\" skip=first-space front=com.example.notes", "su3cl3 "},
-        SpaceCase{"SecondSpaceConverts", nullptr, "su3cl3 ",
-                  "space buf=\"su3cl3 \" ok -> 你好 front=com.example.notes", "你好"},
-        SpaceCase{"SpaceOnEmptyBuffer", nullptr, "",
-                  "space buf=\"\" skip=first-space front=com.example.notes", " "},
-        SpaceCase{"SpaceOnSpacesOnly", nullptr, " ", "space buf=\" \" skip=empty front=com.example.notes",
-                  "  "},
+        SpaceCase{"SecondSpaceConverts", nullptr, "su3cl3 ", "space buf=\"su3cl3 \" ok -> 你好 front=com.example.notes",
+                  "你好"},
+        SpaceCase{"SpaceOnEmptyBuffer", nullptr, "", "space buf=\"\" skip=first-space front=com.example.notes", " "},
+        SpaceCase{"SpaceOnSpacesOnly", nullptr, " ", "space buf=\" \" skip=empty front=com.example.notes", "  "},
         SpaceCase{"EnglishRejected", nullptr, "hello ",
                   "space buf=\"hello \" skip=engine-reject front=com.example.notes", "hello  "},
         SpaceCase{"AutoConvertOff",
-                  [](MonitorBed& bed) { bed.settings.setBool(app::SettingsStore::kAutoConvertKey, false); },
-                  "su3cl3 ", "space buf=\"su3cl3 \" skip=auto-off front=com.example.notes", "su3cl3  "},
+                  [](MonitorBed& bed) { bed.settings.setBool(app::SettingsStore::kAutoConvertKey, false); }, "su3cl3 ",
+                  "space buf=\"su3cl3 \" skip=auto-off front=com.example.notes", "su3cl3  "},
         SpaceCase{"ExcludedApplication",
                   [](MonitorBed& bed) {
                       bed.setExcluded({"x.y", "com.example.notes"});
@@ -62,15 +60,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "su3cl3 ", "space buf=\"\" skip=blocked front=com.example.notes", "su3cl3  "},
         SpaceCase{"SecureInput", [](MonitorBed& bed) { bed.desktop.secureInput().setOn(true); }, "su3cl3 ",
                   "space buf=\"\" skip=blocked front=com.example.notes", "su3cl3  "},
-        SpaceCase{"InputMethodLogsOnceThroughTheNotice", [](MonitorBed& bed) { bed.setInputMethod(true); },
-                  "su3cl3", "space buf=\"\" skip=ime-block front=com.example.notes", "su3cl3 "}),
+        SpaceCase{"InputMethodLogsOnceThroughTheNotice", [](MonitorBed& bed) { bed.setInputMethod(true); }, "su3cl3",
+                  "space buf=\"\" skip=ime-block front=com.example.notes", "su3cl3 "}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(EventMonitorTest, SpaceNotesOutcomeSwallowBufferAndFront) {
     type("su3cl3");
     space();
-    EXPECT_EQ(monitor->lastKeyNote(),
-              "space skip=first-space swallow=false buf=su3cl3 front=com.example.notes");
+    EXPECT_EQ(monitor->lastKeyNote(), "space skip=first-space swallow=false buf=su3cl3 front=com.example.notes");
     space();
     // The applied replacement writes its own note over the space's.
     EXPECT_EQ(monitor->lastKeyNote(), "convert del=7 -> 你好");
@@ -106,8 +103,7 @@ TEST_F(EventMonitorTest, ReturnAfterRunDeliversEditThenExactlyOneReturn) {
                           : key.keyCode == KeyCode::returnKey ? "return"
                                                               : key.text);
     }
-    EXPECT_EQ(arrived,
-              (std::vector<std::string>{"del", "del", "del", "del", "del", "del", "你", "好", "return"}));
+    EXPECT_EQ(arrived, (std::vector<std::string>{"del", "del", "del", "del", "del", "del", "你", "好", "return"}));
 }
 
 struct ReturnCase {
@@ -140,15 +136,14 @@ TEST_P(ReturnOutcomeTest, OutcomeLogAndField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Returns, ReturnOutcomeTest,
-    ::testing::Values(
-        ReturnCase{"KeypadEnterConverts", KeyCode::keypadEnter, 0, "su3cl3",
-                   "return buf=\"su3cl3\" ok -> 你好 front=com.example.notes", "你好\n"},
-        ReturnCase{"ShiftReturnIsABoundary", KeyCode::returnKey, Flag::shift, "su3cl3", "", "su3cl3\n"},
-        ReturnCase{"OptionReturnIsABoundary", KeyCode::returnKey, Flag::option, "su3cl3", "", "su3cl3\n"},
-        ReturnCase{"EmptyBuffer", KeyCode::returnKey, 0, "",
-                   "return buf=\"\" skip=empty front=com.example.notes", "\n"},
-        ReturnCase{"English", KeyCode::returnKey, 0, "hello",
-                   "return buf=\"hello\" skip=engine-reject front=com.example.notes", "hello\n"}),
+    ::testing::Values(ReturnCase{"KeypadEnterConverts", KeyCode::keypadEnter, 0, "su3cl3",
+                                 "return buf=\"su3cl3\" ok -> 你好 front=com.example.notes", "你好\n"},
+                      ReturnCase{"ShiftReturnIsABoundary", KeyCode::returnKey, Flag::shift, "su3cl3", "", "su3cl3\n"},
+                      ReturnCase{"OptionReturnIsABoundary", KeyCode::returnKey, Flag::option, "su3cl3", "", "su3cl3\n"},
+                      ReturnCase{"EmptyBuffer", KeyCode::returnKey, 0, "",
+                                 "return buf=\"\" skip=empty front=com.example.notes", "\n"},
+                      ReturnCase{"English", KeyCode::returnKey, 0, "hello",
+                                 "return buf=\"hello\" skip=engine-reject front=com.example.notes", "hello\n"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(EventMonitorTest, AnEditThatFailsIsLoggedAndLeavesNothingToUndo) {
@@ -215,8 +210,7 @@ TEST_F(EventMonitorTest, CommandZUndoesOnlyRightAfterAConversion) {
 
 TEST_F(EventMonitorTest, CommandZVariantsPassAsABoundaryThatEndsTheUndo) {
     for (platform::EventFlags modifiers :
-         {Flag::command | Flag::shift, Flag::command | Flag::control | Flag::option,
-          Flag::command | Flag::option}) {
+         {Flag::command | Flag::shift, Flag::command | Flag::control | Flag::option, Flag::command | Flag::option}) {
         SCOPED_TRACE(modifiers);
         notes->field().clear();
         type("su3cl3  ");

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/exclusion_editor.h"
 #include "app/model/settings_store.h"
+#include "app/shell/exclusion_editor.h"
 #include "sim/memory_preferences_store.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_main_queue.h"

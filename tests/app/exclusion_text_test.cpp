@@ -20,7 +20,8 @@ TEST(ExclusionText, SaveKeepsIdentifiersInOrderOfFirstOccurrence) {
     };
     const Case cases[] = {
         {"five lines with blank, padded, comment and repeat",
-         "com.apple.Terminal\n\n  com.foo.Bar \n# a note\ncom.apple.Terminal", {"com.apple.Terminal", "com.foo.Bar"}},
+         "com.apple.Terminal\n\n  com.foo.Bar \n# a note\ncom.apple.Terminal",
+         {"com.apple.Terminal", "com.foo.Bar"}},
         {"comment found after trimming", "  #com.a\ncom.b", {"com.b"}},
         {"empty text", "", {}},
         {"only comments and blanks", "# one\n \t \n#two\n\n", {}},

@@ -30,8 +30,7 @@ long endedProcessId() {
 class HandledFieldFileTest : public ::testing::Test {
 protected:
     TempFolder folder;
-    HandledFieldFile file{folder.file("tolva-fcitx5-field"),
-                          std::make_shared<tolva::linux_host::PosixPrivateFiles>()};
+    HandledFieldFile file{folder.file("tolva-fcitx5-field"), std::make_shared<tolva::linux_host::PosixPrivateFiles>()};
 };
 
 TEST_F(HandledFieldFileTest, PublishedFieldReadsBackAndStandsForALiveModule) {

@@ -24,8 +24,7 @@ using tolva::platform::PreferenceValue;
 
 std::vector<std::string> entriesOf(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -113,8 +112,8 @@ TEST_F(JsonPreferencesStoreTest, ValuesKeepTheirKindsAcrossStores) {
         EXPECT_TRUE(store.set("whole", PreferenceValue::integer(-7)));
         EXPECT_TRUE(store.set("text", PreferenceValue::text("中文 \"quoted\"")));
         EXPECT_TRUE(store.setStringArray("tolva.excludedBundleIDs", {"com.a", "com.b"}));
-        EXPECT_TRUE(store.set(
-            "mixed", PreferenceValue::array({PreferenceValue::boolean(true), PreferenceValue::real(0.5)})));
+        EXPECT_TRUE(
+            store.set("mixed", PreferenceValue::array({PreferenceValue::boolean(true), PreferenceValue::real(0.5)})));
     }
     EXPECT_EQ(permissionsOf(path), 0600u);
     EXPECT_EQ(permissionsOf(folder.file("config/tolva")), 0700u);
@@ -216,8 +215,8 @@ TEST_F(JsonPreferencesStoreTest, CorruptFileReadsAsDefaultsAndIsKeptBeforeTheFir
     EXPECT_EQ(names[0], "settings.json");
     ASSERT_TRUE(names[1].starts_with("settings.json.corrupt-"));
     EXPECT_EQ(readText(folder.file("config/tolva/" + names[1])), broken);
-    EXPECT_EQ(occurrences(diagnostics.str(), "kept a copy of the unusable settings file as " +
-                                                 folder.file("config/tolva/" + names[1])),
+    EXPECT_EQ(occurrences(diagnostics.str(),
+                          "kept a copy of the unusable settings file as " + folder.file("config/tolva/" + names[1])),
               1u);
 
     // The new file holds the defaults plus the one change.

@@ -93,8 +93,7 @@ TEST(SettingsStore, PauseSecondsReadRules) {
         {"NaN", PreferenceValue::real(kNaN), 0.5},
         {"no upper limit", PreferenceValue::real(kInfinity), kInfinity},
         {"integer 2", PreferenceValue::integer(2), 2.0},
-        {"integer 2^53 converts exactly", PreferenceValue::integer(std::int64_t{1} << 53),
-         9007199254740992.0},
+        {"integer 2^53 converts exactly", PreferenceValue::integer(std::int64_t{1} << 53), 9007199254740992.0},
         {"integer 2^53+1 does not", PreferenceValue::integer((std::int64_t{1} << 53) + 1), 0.7},
         {"largest integer does not", PreferenceValue::integer(std::numeric_limits<std::int64_t>::max()), 0.7},
         {"boolean true is the number 1", PreferenceValue::boolean(true), 1.0},
@@ -141,8 +140,7 @@ TEST(SettingsStore, FormatPauseSeconds) {
 
 TEST(SettingsStore, PresetsInOrderWithTheirTexts) {
     std::vector<std::string> texts;
-    for (double preset : SettingsStore::pauseSecondsPresets)
-        texts.push_back(SettingsStore::formatPauseSeconds(preset));
+    for (double preset : SettingsStore::pauseSecondsPresets) texts.push_back(SettingsStore::formatPauseSeconds(preset));
     EXPECT_EQ(texts, (std::vector<std::string>{"0.5 秒", "0.7 秒", "1 秒", "1.5 秒", "2 秒"}));
 
     EXPECT_TRUE(SettingsStore::isSamePauseLength(0.7, 0.7004));
@@ -160,15 +158,14 @@ TEST(SettingsStore, ExclusionListIsAnArrayOfTextsOrNothing) {
          std::vector<std::string>{"com.a", "com.b"}},
         {"empty array", PreferenceValue::array({}), std::vector<std::string>{}},
         {"single text", PreferenceValue::text("com.a"), std::nullopt},
-        {"array with a number",
-         PreferenceValue::array({PreferenceValue::text("com.a"), PreferenceValue::integer(3)}), std::nullopt},
+        {"array with a number", PreferenceValue::array({PreferenceValue::text("com.a"), PreferenceValue::integer(3)}),
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MemoryPreferencesStore defaults;
         defaults.set(SettingsStore::kExcludedBundleIDsKey, c.stored);
-        EXPECT_EQ(SettingsStore(defaults).defaults().stringArray(SettingsStore::kExcludedBundleIDsKey),
-                  c.reads);
+        EXPECT_EQ(SettingsStore(defaults).defaults().stringArray(SettingsStore::kExcludedBundleIDsKey), c.reads);
     }
 }
 
@@ -181,14 +178,10 @@ TEST(SettingsStore, PlainBooleanRead) {
         bool reads;
     };
     const Case cases[] = {
-        {"true", PreferenceValue::boolean(true), true},
-        {"false", PreferenceValue::boolean(false), false},
-        {"integer 2", PreferenceValue::integer(2), true},
-        {"integer 0", PreferenceValue::integer(0), false},
-        {"real 0.5", PreferenceValue::real(0.5), true},
-        {"text YES", PreferenceValue::text("YES"), true},
-        {"text no", PreferenceValue::text("no"), false},
-        {"text other", PreferenceValue::text("maybe"), false},
+        {"true", PreferenceValue::boolean(true), true},   {"false", PreferenceValue::boolean(false), false},
+        {"integer 2", PreferenceValue::integer(2), true}, {"integer 0", PreferenceValue::integer(0), false},
+        {"real 0.5", PreferenceValue::real(0.5), true},   {"text YES", PreferenceValue::text("YES"), true},
+        {"text no", PreferenceValue::text("no"), false},  {"text other", PreferenceValue::text("maybe"), false},
         {"array", PreferenceValue::array({}), false},
     };
     for (const auto& c : cases) {

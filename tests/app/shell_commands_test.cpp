@@ -148,8 +148,8 @@ TEST_F(ShellCommandsTest, OpenAtLoginByStatus) {
          LoginItemStatus::notRegistered},
         {"disable when off: nothing to do", LoginItemStatus::notFound, false, LoginItemStatus::enabled,
          "已關閉登入時啟動", LoginItemStatus::notFound},
-        {"registered but waiting for approval", LoginItemStatus::notRegistered, true,
-         LoginItemStatus::requiresApproval, "已關閉登入時啟動", LoginItemStatus::requiresApproval},
+        {"registered but waiting for approval", LoginItemStatus::notRegistered, true, LoginItemStatus::requiresApproval,
+         "已關閉登入時啟動", LoginItemStatus::requiresApproval},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -58,7 +58,8 @@ TEST_F(ShellControllerCommandsTest, SettingCommandsStoreUpdateTheModelAndReport)
          }},
         {"pause 1.0", ShellCommand::applyPauseSeconds, false, 1.0, "停頓 1 秒 後自動轉",
          [&] { return m.pauseSeconds() == 1.0; }},
-        {"pause on with 1.0 stored", ShellCommand::applyPauseOnIdle, true, 0, "停頓轉換：開（1 秒）", [] { return true; }},
+        {"pause on with 1.0 stored", ShellCommand::applyPauseOnIdle, true, 0, "停頓轉換：開（1 秒）",
+         [] { return true; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,7 +287,8 @@ TEST_F(ShellControllerCommandsTest, ADismissedOnboardingStaysAwayUntilForced) {
     roles().readiness().set({{{platform::ReadinessProblem::noInputFramework, "", true}}});
     controller().perform(ShellCommand::openAccessibility, false, 0);
     ASSERT_TRUE(view().onboarding.has_value());
-    EXPECT_EQ(view().onboarding->message, "輸入法框架（fcitx5 或 IBus）沒有回應。\n請啟動 fcitx5 或 IBus 後，再重新啟動 Tolva。");
+    EXPECT_EQ(view().onboarding->message,
+              "輸入法框架（fcitx5 或 IBus）沒有回應。\n請啟動 fcitx5 或 IBus 後，再重新啟動 Tolva。");
     controller().onboardingChosen(OnboardingAction::dismissOnboarding);
     EXPECT_FALSE(view().onboarding.has_value());
     controller().showOnboarding();

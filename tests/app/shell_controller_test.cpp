@@ -46,7 +46,8 @@ TEST_F(ShellControllerTest, ADesktopThatCannotRunTheMonitorGetsItsExplanation) {
         kNoXtest,
         {{{ReadinessProblem::noDisplay, "", true}}},
         // A limit that does not block comes after the blocking issue it is listed with.
-        {{{ReadinessProblem::waylandSession, "", false}, {ReadinessProblem::extensionTooOld, "XInputExtension 2.0", true}}},
+        {{{ReadinessProblem::waylandSession, "", false},
+          {ReadinessProblem::extensionTooOld, "XInputExtension 2.0", true}}},
     };
     for (const Readiness& readiness : cases) {
         SCOPED_TRACE(readinessExplanation(readiness.issues.front()));
@@ -167,7 +168,8 @@ TEST_F(ShellControllerTest, EngineFailureAlertsThenQuits) {
 TEST_F(ShellControllerTest, AutostartIsTurnedOnOnceAndAFailureOnlyLogged) {
     autostart.setFailure("read-only home");
     start();
-    EXPECT_EQ(roles().systemLog().lines(), std::vector<std::string>{"Tolva: login item register failed: read-only home"});
+    EXPECT_EQ(roles().systemLog().lines(),
+              std::vector<std::string>{"Tolva: login item register failed: read-only home"});
     EXPECT_TRUE(view().alerts.empty());
     EXPECT_TRUE(flag("tolva.didBootstrapLoginItem"));
     controller().quit();

@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/app_delegate.h"
-#include "app/model/app_model.h"
 #include "app/diagnostics/diagnostic_log.h"
-#include "app/monitor/event_monitor.h"
 #include "app/diagnostics/status_file.h"
+#include "app/model/app_model.h"
+#include "app/monitor/event_monitor.h"
+#include "app/shell/app_delegate.h"
 #include "facade/engine.h"
 #include "sim/memory_private_files.h"
 #include "sim/sim_desktop.h"

@@ -111,8 +111,7 @@ struct Stream : ::testing::Test {
 
     std::unique_ptr<platform::EventTap> tap(TapPlacement placement, platform::EventMask mask,
                                             platform::TapCallback callback) {
-        auto made = desktop.eventTaps().createTap(platform::TapLocation::session, placement, mask,
-                                                  std::move(callback));
+        auto made = desktop.eventTaps().createTap(platform::TapLocation::session, placement, mask, std::move(callback));
         loopSources.push_back(desktop.eventTaps().addToMainLoop(*made));
         return made;
     }
@@ -125,8 +124,7 @@ TEST_F(Stream, TapsSeeEventsInStreamOrder) {
     auto tail = tap(TapPlacement::tail, kKeyDown, Recorder{&trace, "tail"});
     auto older = tap(TapPlacement::head, kKeyDown, Recorder{&trace, "older"});
     auto newer = tap(TapPlacement::head, kKeyDown, Recorder{&trace, "newer"});
-    auto mouse =
-        tap(TapPlacement::head, platform::maskOf(EventType::leftMouseDown), Recorder{&trace, "mouse"});
+    auto mouse = tap(TapPlacement::head, platform::maskOf(EventType::leftMouseDown), Recorder{&trace, "mouse"});
     desktop.typeText("a");
     EXPECT_EQ(trace, (std::vector<std::string>{"newer:10:a", "older:10:a", "tail:10:a"}));
     EXPECT_EQ(app->field().text(), "a");
@@ -139,8 +137,8 @@ TEST_F(Stream, TapsSeeEventsInStreamOrder) {
 
     // A tap that is not on the main loop sees nothing.
     trace.clear();
-    auto detached = desktop.eventTaps().createTap(platform::TapLocation::session, TapPlacement::head,
-                                                  kKeyDown, Recorder{&trace, "detached"});
+    auto detached = desktop.eventTaps().createTap(platform::TapLocation::session, TapPlacement::head, kKeyDown,
+                                                  Recorder{&trace, "detached"});
     desktop.typeText("c");
     EXPECT_EQ(trace, (std::vector<std::string>{"older:10:c", "tail:10:c"}));
 }
@@ -158,23 +156,22 @@ TEST_F(Stream, DroppedEventsNeverArriveAndChangesDo) {
 TEST_F(Stream, ProxyPostsResumeAfterThePosterAndSystemPostsStartOver) {
     platform::EventTapService& service = desktop.eventTaps();
     auto last = tap(TapPlacement::tail, kKeyDown, Recorder{&trace, "tail"});
-    auto poster =
-        tap(TapPlacement::head, kKeyDown, [&](platform::TapProxy& proxy, EventType, platform::Event& event) {
-            char16_t units[16];
-            const std::size_t count = event.unicodeString(units);
-            const std::string text = platform::utf8FromUtf16(std::u16string_view(units, count));
-            trace.push_back("poster:" + text);
-            if (text == "p") {
-                auto made = service.createKeyboardEvent(0, true);
-                made->setUnicodeString(u"1");
-                service.postThroughProxy(proxy, *made);
-                made->setUnicodeString(u"2");
-                service.postToSystem(*made);
-                trace.push_back("poster:after-posting");
-                return TapDisposition::drop;
-            }
-            return TapDisposition::pass;
-        });
+    auto poster = tap(TapPlacement::head, kKeyDown, [&](platform::TapProxy& proxy, EventType, platform::Event& event) {
+        char16_t units[16];
+        const std::size_t count = event.unicodeString(units);
+        const std::string text = platform::utf8FromUtf16(std::u16string_view(units, count));
+        trace.push_back("poster:" + text);
+        if (text == "p") {
+            auto made = service.createKeyboardEvent(0, true);
+            made->setUnicodeString(u"1");
+            service.postThroughProxy(proxy, *made);
+            made->setUnicodeString(u"2");
+            service.postToSystem(*made);
+            trace.push_back("poster:after-posting");
+            return TapDisposition::drop;
+        }
+        return TapDisposition::pass;
+    });
     auto first = tap(TapPlacement::head, kKeyDown, Recorder{&trace, "first"});
     desktop.typeText("p");
     EXPECT_EQ(trace, (std::vector<std::string>{"first:10:p", "poster:p", "poster:after-posting", "tail:10:1",
@@ -230,10 +227,8 @@ TEST(SimWorkspace, ActivationNoticesArriveOnTheMainQueue) {
     SimApplication& bare = desktop.workspace().addApplication(std::nullopt, "Bare");
     EXPECT_FALSE(desktop.workspace().frontmostApplication());
     std::vector<std::optional<std::string>> seen;
-    auto observation =
-        desktop.workspace().observeActivations([&](const std::optional<platform::RunningApplication>& app) {
-            seen.push_back(app->bundleIdentifier);
-        });
+    auto observation = desktop.workspace().observeActivations(
+        [&](const std::optional<platform::RunningApplication>& app) { seen.push_back(app->bundleIdentifier); });
     desktop.workspace().activate(first);
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(desktop.workspace().frontmostApplication()->localizedName, "First");

@@ -138,9 +138,8 @@ TEST_F(SimRolesTest, TimersRunAtTheirTimeAndNotOnceCancelled) {
 TEST_F(SimRolesTest, FocusFollowsTheFrontApplication) {
     auto& terminal = desktop.workspace().addApplication(std::string("com.example.terminal"), "Terminal");
     std::vector<std::string> seen;
-    auto subscription = desktop.focus().observeFocus([&](const auto& application) {
-        seen.push_back(application ? application->identifier : "none");
-    });
+    auto subscription = desktop.focus().observeFocus(
+        [&](const auto& application) { seen.push_back(application ? application->identifier : "none"); });
     EXPECT_EQ(desktop.focus().focusedApplication()->identifier, "com.example.notes");
     desktop.workspace().activate(terminal);
     desktop.settle();

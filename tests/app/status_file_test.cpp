@@ -92,8 +92,7 @@ TEST_F(StatusFileTest, SnapshotWithoutAMonitor) {
 
 TEST_F(StatusFileTest, SnapshotTakesTheMonitorAndTheLastTwentyFourLines) {
     useFiles(nullptr, "/diag");
-    for (int i = 1; i <= 30; ++i)
-        DiagnosticLog::record("space", std::to_string(i), "skip=first-space", "app");
+    for (int i = 1; i <= 30; ++i) DiagnosticLog::record("space", std::to_string(i), "skip=first-space", "app");
     const StatusSnapshot snapshot =
         tolva::app::currentStatusSnapshot(true, true, true, MonitorStatus{12, 2, "raw code=0 auto=true"});
     EXPECT_EQ(snapshot.keys, 12);
@@ -113,8 +112,7 @@ TEST_F(StatusFileTest, WritesBesideTheEventLog) {
     EXPECT_EQ(files->contents("/diag/tolva-status.txt"), tolva::app::statusFileText(snapshot));
 
     files->setFailing(true);
-    EXPECT_FALSE(
-        tolva::app::writeStatusFile(tolva::app::currentStatusSnapshot(true, true, true, std::nullopt)));
+    EXPECT_FALSE(tolva::app::writeStatusFile(tolva::app::currentStatusSnapshot(true, true, true, std::nullopt)));
     EXPECT_EQ(files->contents("/diag/tolva-status.txt"), tolva::app::statusFileText(snapshot));
 
     DiagnosticLog::configure({});
@@ -155,7 +153,8 @@ TEST_F(StatusFileTest, RewrittenOnlyWhenMoreThanTheTimeChanged) {
     EXPECT_TRUE(tolva::app::writeStatusFile(snapshot));
     EXPECT_EQ(files->replaces, 2);
     DiagnosticLog::record("space", "x ", "skip=first-space", "app");
-    EXPECT_TRUE(tolva::app::writeStatusFile(tolva::app::currentStatusSnapshot(true, true, true, MonitorStatus{2, 0, "a"})));
+    EXPECT_TRUE(
+        tolva::app::writeStatusFile(tolva::app::currentStatusSnapshot(true, true, true, MonitorStatus{2, 0, "a"})));
     EXPECT_EQ(files->replaces, 3);
 
     // A new setup of the diagnostic files writes afresh.
@@ -169,14 +168,12 @@ TEST_F(StatusFileTest, RealFileIsReplacedPrivatelyAndAtomically) {
     useFiles(std::make_shared<tolva::linux_host::PosixPrivateFiles>(), folder.path());
     const std::string path = folder.file("tolva-status.txt");
     const mode_t previous = ::umask(0);
-    ASSERT_TRUE(
-        tolva::app::writeStatusFile(tolva::app::currentStatusSnapshot(false, false, false, std::nullopt)));
+    ASSERT_TRUE(tolva::app::writeStatusFile(tolva::app::currentStatusSnapshot(false, false, false, std::nullopt)));
     ::umask(previous);
     EXPECT_EQ(permissionsOf(path), 0600u);
 
     DiagnosticLog::record("space", "su3cl3 ", "ok -> 你好", "app");
-    ASSERT_TRUE(
-        tolva::app::writeStatusFile(tolva::app::currentStatusSnapshot(true, true, true, std::nullopt)));
+    ASSERT_TRUE(tolva::app::writeStatusFile(tolva::app::currentStatusSnapshot(true, true, true, std::nullopt)));
     const auto text = readText(path);
     ASSERT_TRUE(text);
     EXPECT_NE(text->find("live=true\n"), std::string::npos);
@@ -194,8 +191,7 @@ TEST_F(StatusFileTest, PlantedLinkAndForeignFileAreLeftAlone) {
     const std::string victim = folder.file("victim");
     writeText(victim, "precious");
     ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
-    EXPECT_FALSE(
-        tolva::app::writeStatusFile(tolva::app::currentStatusSnapshot(true, true, true, std::nullopt)));
+    EXPECT_FALSE(tolva::app::writeStatusFile(tolva::app::currentStatusSnapshot(true, true, true, std::nullopt)));
     EXPECT_EQ(readText(victim), "precious");
     EXPECT_TRUE(std::filesystem::is_symlink(path));
 
@@ -203,8 +199,7 @@ TEST_F(StatusFileTest, PlantedLinkAndForeignFileAreLeftAlone) {
     ASSERT_EQ(::unlink(path.c_str()), 0);
     writeText(path, "theirs");
     ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
-    EXPECT_FALSE(
-        tolva::app::writeStatusFile(tolva::app::currentStatusSnapshot(true, true, true, std::nullopt)));
+    EXPECT_FALSE(tolva::app::writeStatusFile(tolva::app::currentStatusSnapshot(true, true, true, std::nullopt)));
     EXPECT_EQ(readText(path), "theirs");
 }
 

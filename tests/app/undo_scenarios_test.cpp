@@ -85,10 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Conversions that undo as they always did.
         UndoScenario{"DoubleSpace", [](UndoBed& b) { typeKeys(b, "su3cl3  "); }, "你好", UndoBy::controlOptionZ,
                      "su3cl3 "},
-        UndoScenario{"DoubleSpaceCommandZ", [](UndoBed& b) { typeKeys(b, "su3cl3  "); }, "你好",
-                     UndoBy::commandZ, "su3cl3 "},
-        UndoScenario{"DoubleSpaceFromTheMenu", [](UndoBed& b) { typeKeys(b, "su3cl3  "); }, "你好",
-                     UndoBy::menu, "su3cl3 "},
+        UndoScenario{"DoubleSpaceCommandZ", [](UndoBed& b) { typeKeys(b, "su3cl3  "); }, "你好", UndoBy::commandZ,
+                     "su3cl3 "},
+        UndoScenario{"DoubleSpaceFromTheMenu", [](UndoBed& b) { typeKeys(b, "su3cl3  "); }, "你好", UndoBy::menu,
+                     "su3cl3 "},
         UndoScenario{"ManualHotkey",
                      [](UndoBed& b) {
                          typeKeys(b, "su3cl3");
@@ -146,8 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                          b.press(KeyCode::returnKey);
                      },
                      "你好\n", UndoBy::controlOptionZ, "你好\n"},
-        UndoScenario{"TypingAfterwards", [](UndoBed& b) { typeKeys(b, "su3cl3  a"); }, "你好a",
-                     UndoBy::controlOptionZ, "你好a"},
+        UndoScenario{"TypingAfterwards", [](UndoBed& b) { typeKeys(b, "su3cl3  a"); }, "你好a", UndoBy::controlOptionZ,
+                     "你好a"},
         UndoScenario{"DeleteAfterwards",
                      [](UndoBed& b) {
                          typeKeys(b, "su3cl3   ");
@@ -192,9 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "你好", UndoBy::controlOptionZ, "你好"},
         // The switch to Zhuyin after the conversion does not stand in the way.
-        UndoScenario{"SwitchMadeZhuyinCurrent",
-                     [](UndoBed& b) { typeKeys(b, "su3cl3  "); },
-                     "你好", UndoBy::commandZ, "su3cl3 "},
+        UndoScenario{"SwitchMadeZhuyinCurrent", [](UndoBed& b) { typeKeys(b, "su3cl3  "); }, "你好", UndoBy::commandZ,
+                     "su3cl3 "},
         // This program's own window in front: the undo goes to the notes.
         UndoScenario{"OwnWindowMenu",
                      [](UndoBed& b) {
@@ -239,8 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                          b.press(KeyCode::rightArrow);
                          typeKeys(b, "su3cl3  ");
                      },
-                     "Hi Bob\U0001F44D\U0001F3FD你好", UndoBy::controlOptionZ,
-                     "Hi Bob\U0001F44D\U0001F3FDsu3cl3 "},
+                     "Hi Bob\U0001F44D\U0001F3FD你好", UndoBy::controlOptionZ, "Hi Bob\U0001F44D\U0001F3FDsu3cl3 "},
         UndoScenario{"RunAfterALetterThenACombiningAccent",
                      [](UndoBed& b) {
                          typeKeys(b, "e");

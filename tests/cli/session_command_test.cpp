@@ -40,17 +40,17 @@ TEST(SessionCommand, DoubleSpaceAndUndo) {
 
 TEST(SessionCommand, ClockAndSettingsComeFromTheScript) {
     const TolvaRun run = run_tolva({"session", "--state"},
-                              "pause 1.5\n"
-                              "at 10\n"
-                              "text su3cl3\n"
-                              "wait 1.25\n"
-                              "tick\n"
-                              "wait 0.25\n"
-                              "tick\n"
-                              "auto off\n"
-                              "type ab  \n"
-                              "accepts off\n"
-                              "backspace\n");
+                                   "pause 1.5\n"
+                                   "at 10\n"
+                                   "text su3cl3\n"
+                                   "wait 1.25\n"
+                                   "tick\n"
+                                   "wait 0.25\n"
+                                   "tick\n"
+                                   "auto off\n"
+                                   "type ab  \n"
+                                   "accepts off\n"
+                                   "backspace\n");
     EXPECT_EQ(run.status, 0) << run.err;
     const Lines lines = lines_of(run.out);
     ASSERT_EQ(lines.size(), 8u) << run.out;
@@ -70,16 +70,16 @@ TEST(SessionCommand, TextIsTakenVerbatimAndQuoted) {
 
 TEST(SessionCommand, BadLinesAreReportedAndTheRestStillRuns) {
     const TolvaRun run = run_tolva({"session", "--state"},
-                              "text a\n"
-                              "jump\n"
-                              "wait soon\n"
-                              "text \xff\n"
-                              "auto maybe\n"
-                              "space now\n" +
-                              std::string("text c\0d\n", 9) +  // the session would see only "c"
-                              "wait 1e308\n"
-                              "wait 1e308\n"  // each is finite, the clock would not be
-                              "text b\n");
+                                   "text a\n"
+                                   "jump\n"
+                                   "wait soon\n"
+                                   "text \xff\n"
+                                   "auto maybe\n"
+                                   "space now\n" +
+                                       std::string("text c\0d\n", 9) +  // the session would see only "c"
+                                       "wait 1e308\n"
+                                       "wait 1e308\n"  // each is finite, the clock would not be
+                                       "text b\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(lines_of(run.out), (Lines{"1 text pass buffer=\"a\" undo=no", "", "", "", "", "", "", "",
                                         "10 text pass buffer=\"ab\" undo=no"}));

@@ -136,13 +136,12 @@ TEST_F(SettingsCommandTest, StoredValuesOfAnotherKindReadAsTheDefaultWithANote) 
     expected[1] = "tolva.pauseOnIdle=true";
     expected[2] = "tolva.pauseSeconds=0.5";
     EXPECT_EQ(lines_of(run.out), expected);
-    EXPECT_EQ(lines_of(run.err),
-              (std::vector<std::string>{
-                  R"(tolva settings: note: tolva.autoConvert holds "no", which reads as true)",
-                  "tolva settings: note: tolva.pauseSeconds holds 0.1, which reads as 0.5",
-                  "tolva settings: note: tolva.excludedBundleIDs holds \"org.gnu.emacs\", "
-                  "which reads as []",
-              }));
+    EXPECT_EQ(lines_of(run.err), (std::vector<std::string>{
+                                     R"(tolva settings: note: tolva.autoConvert holds "no", which reads as true)",
+                                     "tolva settings: note: tolva.pauseSeconds holds 0.1, which reads as 0.5",
+                                     "tolva settings: note: tolva.excludedBundleIDs holds \"org.gnu.emacs\", "
+                                     "which reads as []",
+                                 }));
 }
 
 TEST_F(SettingsCommandTest, CorruptFileIsKeptBeforeTheFirstChange) {
@@ -151,14 +150,12 @@ TEST_F(SettingsCommandTest, CorruptFileIsKeptBeforeTheFirstChange) {
     const TolvaRun list = settings({"list"});
     EXPECT_EQ(list.status, 0);
     EXPECT_EQ(lines_of(list.out), kDefaultList);
-    EXPECT_NE(list.err.find("cannot use the settings file " + path + " (it is not valid JSON)"),
-              std::string::npos);
+    EXPECT_NE(list.err.find("cannot use the settings file " + path + " (it is not valid JSON)"), std::string::npos);
     EXPECT_EQ(readText(path), "{\"tolva.autoConvert\": fal");
 
     const TolvaRun set = settings({"set", "tolva.pauseOnIdle", "true"});
     EXPECT_EQ(set.status, 0);
-    EXPECT_NE(set.err.find("kept a copy of the unusable settings file as " + path + ".corrupt-"),
-              std::string::npos);
+    EXPECT_NE(set.err.find("kept a copy of the unusable settings file as " + path + ".corrupt-"), std::string::npos);
     int copies = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder.file("tolva"))) {
         const std::string name = entry.path().filename();

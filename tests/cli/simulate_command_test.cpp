@@ -109,8 +109,7 @@ TEST(SimulateCommand, ErrorsNameTheLineAndStop) {
     };
     const Case cases[] = {
         {"type a\nfly away\nprint field\n", "tolva simulate: line 2: unknown statement \"fly\"\n"},
-        {"type 你\n",
-         "tolva simulate: line 1: type: U+4F60 has no key on the US layout (use key CODE \"TEXT\")\n"},
+        {"type 你\n", "tolva simulate: line 1: type: U+4F60 has no key on the US layout (use key CODE \"TEXT\")\n"},
         {"key 0 \"open\n", "tolva simulate: line 1: a quoted text is not closed or has a bad escape\n"},
         {"press space hyper\n", "tolva simulate: line 1: press: unknown modifier \"hyper\"\n"},
         {"secure maybe\n", "tolva simulate: line 1: secure takes on or off\n"},

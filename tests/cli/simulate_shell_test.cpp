@@ -24,11 +24,13 @@ TEST(SimulateShell, LaunchFromEmptyPreferencesToLive) {
     const std::vector<std::string> lines = lines_of(run.out);
     ASSERT_EQ(lines.size(), 18u) << run.out;
     EXPECT_EQ(lines[0], "app running pid=502");
-    EXPECT_EQ(lines[1],
-              "onboarding shown \"需要一次「輔助使用」授權。\\n打開設定後把 Tolva 打開即可。\" [\"打開系統設定\",\"稍後\"]");
-    EXPECT_EQ(lines[2],
-              "opened [\"x-apple.systempreferences:com.apple.settings.PrivacySecurity.extension?Privacy_Accessibility\","
-              "\"x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility\"] prompts=1");
+    EXPECT_EQ(
+        lines[1],
+        "onboarding shown \"需要一次「輔助使用」授權。\\n打開設定後把 Tolva 打開即可。\" [\"打開系統設定\",\"稍後\"]");
+    EXPECT_EQ(
+        lines[2],
+        "opened [\"x-apple.systempreferences:com.apple.settings.PrivacySecurity.extension?Privacy_Accessibility\","
+        "\"x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility\"] prompts=1");
     EXPECT_EQ(lines[3], "badge \"!\"");
     EXPECT_EQ(lines[4], "status-item orange-i");
     EXPECT_NE(lines[5].find("\"[ ] Tolva 尚未開啟輔助使用，請到「系統設定 → 隱私權與安全性 → 輔助使用」 (off)\","
@@ -71,15 +73,18 @@ TEST(SimulateShell, CommandsMenusPanelsAndAlerts) {
         "isTrusted=true isTapRunning=true isLive=true imeBlocked=false canUndo=false "
         "feedback=\"停頓 1.5 秒 後自動轉\" feedbackIsError=false",
         "feedback none",
-        "panel shown [\"雙空白轉換 [off]\",\"停頓轉換 [on]\",\"停頓秒數 1.5 秒\",\"  0.5 秒 0.7 秒 1 秒 [1.5 秒] 2 秒\","
+        "panel shown [\"雙空白轉換 [off]\",\"停頓轉換 [on]\",\"停頓秒數 1.5 秒\",\"  0.5 秒 0.7 秒 1 秒 [1.5 秒] 2 "
+        "秒\","
         "\"轉完後切中文輸入法 [on]\",\"登入時啟動 [on]\",\"---\",\"手動轉換 ⌃⌥C\",\"還原上一筆 ⌃⌥Z (off)\","
         "\"打開輔助使用設定…\",\"設定…\",\"---\",\"結束 Tolva ⌘Q\"]",
         "panel shown [\"雙空白轉換 [off]\",\"停頓轉換 [off]\",\"轉完後切中文輸入法 [on]\",\"登入時啟動 [on]\",\"---\","
         "\"手動轉換 ⌃⌥C\",\"還原上一筆 ⌃⌥Z (off)\",\"打開輔助使用設定…\",\"設定…\",\"---\",\"結束 Tolva ⌘Q\"]",
         "feedback \"轉完後不切輸入法\" error=false",
-        "panel hidden [\"雙空白轉換 [off]\",\"停頓轉換 [off]\",\"轉完後切中文輸入法 [off]\",\"登入時啟動 [on]\",\"---\","
+        "panel hidden [\"雙空白轉換 [off]\",\"停頓轉換 [off]\",\"轉完後切中文輸入法 [off]\",\"登入時啟動 "
+        "[on]\",\"---\","
         "\"手動轉換 ⌃⌥C\",\"還原上一筆 ⌃⌥Z (off)\",\"打開輔助使用設定…\",\"設定…\",\"---\",\"結束 Tolva ⌘Q\"]",
-        "settings shown [\"Tolva\",\"\",\"雙空白轉換 [off]\",\"停頓轉換 [on]\",\"停頓秒數: [0.5 秒] 0.7 秒 1 秒 1.5 秒 2 秒\","
+        "settings shown [\"Tolva\",\"\",\"雙空白轉換 [off]\",\"停頓轉換 [on]\",\"停頓秒數: [0.5 秒] 0.7 秒 1 秒 1.5 秒 "
+        "2 秒\","
         "\"轉完後切中文輸入法 [off]\",\"登入時啟動 [on]\",\"\",\"手動轉換 ⌃⌥C\",\"還原上一筆 ⌃⌥Z (off)\",\"\","
         "\"打開輔助使用設定…\",\"編輯排除清單…\"]",
         "exclusions [\"com.example.editor\"]",

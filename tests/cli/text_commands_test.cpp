@@ -89,8 +89,8 @@ TEST(TextCommands, HoldAnswersYesOrNo) {
 TEST(TextCommands, TextsThatCannotBeTakenWholeAreRefused) {
     // A NUL would cut the text short; a line beyond 1 MiB is not even kept.
     const std::string long_line((1 << 20) + 1, 'a');
-    const TolvaRun run = run_tolva(
-        {"convert"}, std::string("su3cl3\0rm -rf /\n", 16) + long_line + "\n" + long_line + "\r\nsu3cl3\n");
+    const TolvaRun run =
+        run_tolva({"convert"}, std::string("su3cl3\0rm -rf /\n", 16) + long_line + "\n" + long_line + "\r\nsu3cl3\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "\n\n\n" + su3cl3() + "\n");
     EXPECT_NE(run.err.find("line 1 holds a NUL character"), std::string::npos) << run.err;

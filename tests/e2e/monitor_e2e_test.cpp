@@ -21,7 +21,8 @@ constexpr const char* kLongRun =
     "2;304vu03g4j6z83gk42u/4g3m/4u.6ru04au/6t/d9fu3g4tj;hji4j4dk3u3t/6g4ru04xu4nji3u.3tj3hjp6uek4bj6eji3n."
     "vmp6yxul4y42j/4jo454xu06vu04aj4fu0656vu/6g0tj6fu/20vm03vu;4284vul3vu,3bj4";
 constexpr const char* kLongText =
-    "檔案顯示無法設定使用郵件名稱開啟視窗錯誤可以程式建立所有儲存一個如果搜尋資料自動位置連線目前執行刪除清單選項大小寫入";
+    "檔案顯示無法設定使用郵件名稱開啟視窗錯誤可以程式建立所有儲存一個如果搜尋資料自動位置連線目前執行刪除清單選項大小寫"
+    "入";
 
 class MonitorE2eTest : public ::testing::Test {
 protected:

@@ -71,7 +71,9 @@ TEST(Construction, FileOrderHoldsAcrossTheWholeText) {
         EXPECT_EQ(engine.word_totals.find("字母"), 400 * 7);
         EXPECT_EQ(engine.word_totals.find("詞"), 400 * 3);
         // Key strings a0, b1, ... appear in file order, each creating two nodes.
-        const auto created = [&](std::u32string_view keys) { return engine.nodes.creation_order(node_of(engine, keys)); };
+        const auto created = [&](std::u32string_view keys) {
+            return engine.nodes.creation_order(node_of(engine, keys));
+        };
         EXPECT_LT(created(U"a0"), created(U"b1"));
         EXPECT_LT(created(U"v385"), created(U"w386"));
         EXPECT_LT(created(U"a390"), created(U"b391"));
@@ -116,8 +118,8 @@ TEST(Construction, DerivedTables) {
         "ㄅ\t1\t41\t0\n"
         "ˇ\t3\t48\t0\n"
         "ㄅㄆㄇㄈㄉㄊㄋㄌㄍ\tqaz\t5\t0\n"  // a long symbol word: no effect on max_word_len
-        "\t\t3\t0\n"                        // empty word and keys: the root
-        "網\t網\t2\t0\n");                  // keys need not be layout keys
+        "\t\t3\t0\n"                       // empty word and keys: the root
+        "網\t網\t2\t0\n");                 // keys need not be layout keys
     const Engine engine = fixture::engine(lexicon);
     EXPECT_EQ(engine.word_totals.find("中"), 2 * 80888);
     EXPECT_EQ(engine.word_totals.find("中文"), 1960);
@@ -126,7 +128,8 @@ TEST(Construction, DerivedTables) {
     EXPECT_FALSE(engine.word_totals.contains("ˇ"));
     EXPECT_EQ(engine.max_word_len, 2u);
 
-    for (std::string_view keys : {"5j/", "5j/4", "1", "3", "網"}) EXPECT_TRUE(engine.syllable_keys.contains(keys)) << keys;
+    for (std::string_view keys : {"5j/", "5j/4", "1", "3", "網"})
+        EXPECT_TRUE(engine.syllable_keys.contains(keys)) << keys;
     EXPECT_FALSE(engine.syllable_keys.contains("5j/jp6"));
     EXPECT_FALSE(engine.syllable_keys.contains(""));
     EXPECT_EQ(engine.syllable_keys.size(), 5u);
@@ -191,8 +194,9 @@ TEST(Construction, EnglishWordList) {
         "  test  \n"              // trimmed
         "\t\n"                    // blank after trimming
         "  # indented comment\n"  // a comment once trimmed
-        "\xE3\x80\x80" "code\xC2\xA0\n"  // U+3000 and U+00A0 are whitespace too
-        "ÉCOLE\n"                 // only A-Z change
+        "\xE3\x80\x80"
+        "code\xC2\xA0\n"  // U+3000 and U+00A0 are whitespace too
+        "ÉCOLE\n"         // only A-Z change
         "two words\n"
         "last";
     const Engine engine = Engine::with_english(base, list);
@@ -200,7 +204,9 @@ TEST(Construction, EnglishWordList) {
     for (std::string_view word : {"hello", "world", "test", "code", "two words", "last"}) {
         EXPECT_TRUE(engine.english.contains(word)) << word;
     }
-    EXPECT_TRUE(engine.english.contains("\xC3\x89" "cole"));  // École
+    EXPECT_TRUE(
+        engine.english.contains("\xC3\x89"
+                                "cole"));  // École
     EXPECT_FALSE(engine.english.contains("World"));
     EXPECT_FALSE(engine.english.contains("# sources"));
     // A second list replaces the first.

@@ -37,16 +37,14 @@ TEST_P(CoverTest, SegmentsLikeTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, CoverTest,
-    ::testing::Values(CoverCase{"", 0, 0, {}}, CoverCase{"su3cl3", 6, 2, {{0, 6}}},
-                      CoverCase{"5j/", 3, 1, {{0, 3}}}, CoverCase{"2u04sl3", 7, 2, {{0, 7}}},
+    ::testing::Values(CoverCase{"", 0, 0, {}}, CoverCase{"su3cl3", 6, 2, {{0, 6}}}, CoverCase{"5j/", 3, 1, {{0, 3}}},
+                      CoverCase{"2u04sl3", 7, 2, {{0, 7}}},
                       // Spaces join syllables into one run; leading and trailing ones stay outside it.
                       CoverCase{"su3 cl3", 6, 2, {{0, 7}}}, CoverCase{"su3   cl3", 6, 2, {{0, 9}}},
                       CoverCase{" su3 ", 3, 1, {{1, 4}}},
                       // Any other whitespace, an uncovered key or a non-key ends a run.
-                      CoverCase{"su3\tcl3", 6, 2, {{0, 3}, {4, 7}}},
-                      CoverCase{"su3\u00a0cl3", 6, 2, {{0, 3}, {4, 7}}},
-                      CoverCase{"su3;cl3", 6, 2, {{0, 3}, {4, 7}}},
-                      CoverCase{"su3!cl3", 6, 2, {{0, 3}, {4, 7}}},
+                      CoverCase{"su3\tcl3", 6, 2, {{0, 3}, {4, 7}}}, CoverCase{"su3\u00a0cl3", 6, 2, {{0, 3}, {4, 7}}},
+                      CoverCase{"su3;cl3", 6, 2, {{0, 3}, {4, 7}}}, CoverCase{"su3!cl3", 6, 2, {{0, 3}, {4, 7}}},
                       // A covered comma keeps the run together.
                       CoverCase{"su3,cl3", 7, 3, {{0, 7}}},
                       // Uncovered keys are skipped.

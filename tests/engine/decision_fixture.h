@@ -51,8 +51,7 @@ inline std::string lexicon_text(std::string_view entries, std::string_view heade
     return text;
 }
 
-inline Engine build_engine(std::string_view lexicon, std::string_view detector,
-                           std::string_view english = {}) {
+inline Engine build_engine(std::string_view lexicon, std::string_view detector, std::string_view english = {}) {
     EngineOrError result = Engine::from_sources(lexicon, detector);
     if (const std::string* error = error_of(result)) throw std::runtime_error("fixture engine: " + *error);
     return Engine::with_english(std::move(std::get<Engine>(result)), english);

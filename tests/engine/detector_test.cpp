@@ -27,11 +27,10 @@ std::string parse_error(std::string_view json) {
 }
 
 // A model file with the given order, back-off, bias and table bodies.
-std::string model(std::string_view z, std::string_view ctx_z, int order = 4, double backoff = 0.4,
-                  double bias = 0.0) {
+std::string model(std::string_view z, std::string_view ctx_z, int order = 4, double backoff = 0.4, double bias = 0.0) {
     return "{\"order\":" + std::to_string(order) + ",\"backoff\":" + std::to_string(backoff) +
-           ",\"bias\":" + std::to_string(bias) + ",\"z_uni_total\":1000,\"e_uni_total\":1000,\"z\":{" +
-           std::string(z) + "},\"e\":{},\"ctx_z\":{" + std::string(ctx_z) + "},\"ctx_e\":{}}";
+           ",\"bias\":" + std::to_string(bias) + ",\"z_uni_total\":1000,\"e_uni_total\":1000,\"z\":{" + std::string(z) +
+           "},\"e\":{},\"ctx_z\":{" + std::string(ctx_z) + "},\"ctx_e\":{}}";
 }
 
 class Su3 : public ::testing::Test {
@@ -50,8 +49,8 @@ TEST_F(Su3, WorkedExampleWithBackOff) {
 }
 
 TEST_F(Su3, ProbabilityIsTheLogisticOfTheLogOdds) {
-    const double d = detector.log_probability("su3", detector.z) - detector.log_probability("su3", detector.e) +
-                     detector.bias;
+    const double d =
+        detector.log_probability("su3", detector.z) - detector.log_probability("su3", detector.e) + detector.bias;
     EXPECT_NEAR(detector.zhuyin_probability("su3"), 1.0 / (1.0 + std::exp(-d)), 1e-15);
     EXPECT_GT(detector.zhuyin_probability("su3"), 0.999);
 }
@@ -80,7 +79,7 @@ TEST_F(Su3, EmptyTextScoresTheEndMarkerAlone) {
 
 TEST(Detector, BackOffRules) {
     const double ln_backoff = std::log(0.4);
-    const double unigram_a = std::log(1.5 / 1040.0) + 3 * ln_backoff;  // count of "a" is 1
+    const double unigram_a = std::log(1.5 / 1040.0) + 3 * ln_backoff;   // count of "a" is 1
     const double end_marker = std::log(0.5 / 1040.0) + 3 * ln_backoff;  // "</s>" never seen
     const struct {
         const char* name;
@@ -94,8 +93,7 @@ TEST(Detector, BackOffRules) {
         {"zero count", R"("a":1,"<s><s><s>\ta":0)", R"("<s><s><s>":20)", unigram_a + end_marker},
         {"negative total", R"("a":1,"<s><s><s>\ta":5)", R"("<s><s><s>":-20)", unigram_a + end_marker},
         {"shorter context", R"("a":1,"<s>\ta":3)", R"("<s>":4)", std::log(3.0 / 4.0) + 2 * ln_backoff + end_marker},
-        {"the end marker too", R"("a":1,"<s><s>a\t</s>":2)", R"("<s><s>a":8)",
-         unigram_a + std::log(2.0 / 8.0)},
+        {"the end marker too", R"("a":1,"<s><s>a\t</s>":2)", R"("<s><s>a":8)", unigram_a + std::log(2.0 / 8.0)},
     };
     for (const auto& c : cases) {
         const Detector detector = parse_ok(model(c.z, c.ctx_z));
@@ -162,7 +160,8 @@ TEST(Detector, FileAcceptance) {
         {"integers for numbers", R"({"order":4,"backoff":1,"bias":-3,)" + tables + "}"},
         {"exponents for numbers", R"({"order":4,"backoff":4e-1,"bias":3E0,)" + tables + "}"},
         {"unknown keys of any kind", R"({"k":6000,"x":{"order":[1,{"z":null}]},"order":4,"y":"s","backoff":0.4,)"
-                                     R"("bias":3,"w":[[]],"v":true,)" + tables + "}"},
+                                     R"("bias":3,"w":[[]],"v":true,)" +
+                                         tables + "}"},
         {"unknown key twice", R"({"k":1,"k":2,"order":4,"backoff":0.4,"bias":3,)" + tables + "}"},
         {"ASCII whitespace around", " \t\r\n{\"order\":4,\"backoff\":0.4,\"bias\":3," + tables + "} \t\r\n"},
         {"negative counts", R"({"order":4,"backoff":0.4,"bias":3,"z_uni_total":-1,"e_uni_total":2,)"
@@ -217,17 +216,14 @@ TEST(Detector, FileRejection) {
         {"object in a map", "{" + numbers + R"("z":{"a":{}},"e":{},"ctx_z":{},"ctx_e":{}})", "a"},
         {"map is an array", "{" + numbers + R"("z":[],"e":{},"ctx_z":{},"ctx_e":{}})", "z"},
         {"map is a number", "{" + numbers + R"("z":1,"e":{},"ctx_z":{},"ctx_e":{}})", "z"},
-        {"count above 64 bits", "{" + numbers + R"("z":{"a":9223372036854775808},"e":{},"ctx_z":{},"ctx_e":{}})",
-         "a"},
+        {"count above 64 bits", "{" + numbers + R"("z":{"a":9223372036854775808},"e":{},"ctx_z":{},"ctx_e":{}})", "a"},
         {"fractional order", R"({"order":4.0,"backoff":0.4,"bias":3,"z_uni_total":1,"e_uni_total":2,)" + maps + "}",
          "order"},
-        {"order above 32 bits", R"({"order":4294967296,"backoff":0.4,"bias":3,"z_uni_total":1,"e_uni_total":2,)" +
-                                    maps + "}",
-         "order"},
+        {"order above 32 bits",
+         R"({"order":4294967296,"backoff":0.4,"bias":3,"z_uni_total":1,"e_uni_total":2,)" + maps + "}", "order"},
         {"string backoff", R"({"order":4,"backoff":"0.4","bias":3,"z_uni_total":1,"e_uni_total":2,)" + maps + "}",
          "backoff"},
-        {"null bias", R"({"order":4,"backoff":0.4,"bias":null,"z_uni_total":1,"e_uni_total":2,)" + maps + "}",
-         "bias"},
+        {"null bias", R"({"order":4,"backoff":0.4,"bias":null,"z_uni_total":1,"e_uni_total":2,)" + maps + "}", "bias"},
         {"fractional total", R"({"order":4,"backoff":0.4,"bias":3,"z_uni_total":1.5,"e_uni_total":2,)" + maps + "}",
          "z_uni_total"},
         {"trailing text", "{" + numbers + maps + "}x", ""},

@@ -50,7 +50,8 @@ TEST(EmbeddedEngine, LinkedDataIsTheEngineOfTheResourceTexts) {
     const EngineOrError from_linked = Engine::from_embedded();
     ASSERT_EQ(error_of(from_linked), nullptr) << *error_of(from_linked);
     const Engine& engine = *engine_of(from_linked);
-    EXPECT_EQ(engine.digests(), (SourceDigests{source_digest(lexicon), source_digest(detector), source_digest(english)}));
+    EXPECT_EQ(engine.digests(),
+              (SourceDigests{source_digest(lexicon), source_digest(detector), source_digest(english)}));
     EXPECT_TRUE(std::holds_alternative<DataView>(DataView::open(linked, DataChecks{true})));
     fixture::expect_same_engine(from_texts, engine);
     EXPECT_EQ(engine.convert("5j/jp6"), "中文");
@@ -81,8 +82,8 @@ protected:
 // The same format read from a file; a file that fails its checks is an error
 // that names the file and the check, never another engine.
 TEST_F(DataFile, ReadsTheSameEngineOrSaysWhyNot) {
-    const Engine expected = engine_of_texts(fixture::read("worked_examples.lexicon"), fixture::read("detector_su3.json"),
-                                            fixture::read("english_words.txt"));
+    const Engine expected = engine_of_texts(fixture::read("worked_examples.lexicon"),
+                                            fixture::read("detector_su3.json"), fixture::read("english_words.txt"));
     const std::string good = bytes_of(expected.data());
     write(good);
     EngineOrError read = embedded::engine_from_file(path_.string());

@@ -1,8 +1,8 @@
+#include <iostream>
 #include <map>
 #include <optional>
-#include <random>
-#include <iostream>
 #include <ostream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,13 +59,9 @@ InputResult edit(bool swallow, std::string insert, std::string original, std::si
 
 class InputSessionTest : public ::testing::Test {
 protected:
-    InputSessionTest() {
-        planner.answers = {{"su3cl3 ", "速度"}, {"su3cl3", "速度"}, {"5j/ ", "中"}, {"ji3", "我"}};
-    }
+    InputSessionTest() { planner.answers = {{"su3cl3 ", "速度"}, {"su3cl3", "速度"}, {"5j/ ", "中"}, {"ji3", "我"}}; }
 
-    InputResult feed(const Input& input, double now = 0.0) {
-        return session.handle(input, settings, plan, now);
-    }
+    InputResult feed(const Input& input, double now = 0.0) { return session.handle(input, settings, plan, now); }
     // Feeds one input per ASCII key; returns the last result.
     InputResult type(std::string_view keys, double now = 0.0) {
         InputResult last;
@@ -389,13 +385,13 @@ TEST_F(InputSessionTest, BufferKeepsTheLast180CharactersCountedAsScalarValues) {
 // the spaces typed after it.
 TEST(InputSessionInvariants, EditsDeleteOnlyATailTheSessionSawTyped) {
     // Mostly typing; now and then a character of several scalars or a mark.
-    const std::vector<std::string> keys = {"j", "a", "3", "中", "\U0001F600", "j", "a", "3",
-                                           "j", "\U0001F44D\U0001F3FD", "j", "\u0301"};
+    const std::vector<std::string> keys = {
+        "j", "a", "3", "中", "\U0001F600", "j", "a", "3", "j", "\U0001F44D\U0001F3FD", "j", "\u0301"};
     using Kind = Input::Kind;
-    const std::vector<Kind> kinds = {Kind::text,      Kind::text, Kind::text,          Kind::text,
-                                     Kind::text,      Kind::text, Kind::space,         Kind::space,
-                                     Kind::space,     Kind::undo, Kind::undo,          Kind::backspace,
-                                     Kind::boundary,  Kind::tick, Kind::manualConvert, Kind::manualConvert};
+    const std::vector<Kind> kinds = {Kind::text,     Kind::text, Kind::text,          Kind::text,
+                                     Kind::text,     Kind::text, Kind::space,         Kind::space,
+                                     Kind::space,    Kind::undo, Kind::undo,          Kind::backspace,
+                                     Kind::boundary, Kind::tick, Kind::manualConvert, Kind::manualConvert};
     const ReplacementPlanner plan = [](std::string_view buffer) -> std::optional<std::string> {
         if (buffer.find('x') != std::string_view::npos) return "e\u0301";  // refused by the session
         if (buffer.find('j') == std::string_view::npos) return std::nullopt;
@@ -403,7 +399,7 @@ TEST(InputSessionInvariants, EditsDeleteOnlyATailTheSessionSawTyped) {
     };
     std::mt19937 random(20261216);
     InputSession session;
-    std::u32string field;          // the text since the first input, as the application holds it
+    std::u32string field;                   // the text since the first input, as the application holds it
     std::optional<Replacement> conversion;  // the last conversion applied
     std::u32string typedSinceConversion;    // what reached the field after it
     double now = 0.0;

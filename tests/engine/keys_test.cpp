@@ -22,9 +22,8 @@ TEST(Keys, NeighboursInTableOrder) {
         char32_t key;
         std::u32string_view expected;
     } cases[] = {
-        {U'd', U"ersfxc"}, {U'1', U"2q"},  {U'p', U"0-ol;"}, {U'/', U";."},
-        {U'q', U"12wa"},   {U'm', U"jkn,"}, {U' ', U""},     {U'=', U""},
-        {U'A', U""},       {U'[', U""},     {U'\'', U""},    {U'中', U""},
+        {U'd', U"ersfxc"}, {U'1', U"2q"}, {U'p', U"0-ol;"}, {U'/', U";."}, {U'q', U"12wa"}, {U'm', U"jkn,"},
+        {U' ', U""},       {U'=', U""},   {U'A', U""},      {U'[', U""},   {U'\'', U""},    {U'中', U""},
     };
     for (const auto& c : cases) EXPECT_EQ(neighbours(c.key), c.expected) << static_cast<std::uint32_t>(c.key);
 }
@@ -47,22 +46,17 @@ TEST(Keys, StrayKeys) {
         std::size_t index;
         bool stray;
     } cases[] = {
-        {U"5jj/", 2, true},    // repeats the key before it
-        {U"5jj/", 1, false},   // the earlier key of a doubled pair
-        {U"5jm/", 1, true},    // touches the key after it
-        {U"sd", 0, true},      // touches the key after it
-        {U"sd", 1, true},      // touches the key before it
-        {U"5j/", 0, false},
-        {U"5j/", 1, false},
-        {U"5j/", 2, false},
-        {U"d f", 0, false},    // a space breaks the neighbourhood
-        {U"d f", 2, false},
-        {U"d", 0, false},      // a run of one key
-        {U"s!", 1, false},     // not a key
-        {U"a 中", 1, false},
-        {U"a中", 1, false},
-        {U"中d", 1, false},    // the character before is not a key
-        {U"Sd", 1, false},     // upper case is not a key
+        {U"5jj/", 2, true},   // repeats the key before it
+        {U"5jj/", 1, false},  // the earlier key of a doubled pair
+        {U"5jm/", 1, true},   // touches the key after it
+        {U"sd", 0, true},     // touches the key after it
+        {U"sd", 1, true},     // touches the key before it
+        {U"5j/", 0, false},  {U"5j/", 1, false}, {U"5j/", 2, false},
+        {U"d f", 0, false},                                           // a space breaks the neighbourhood
+        {U"d f", 2, false},  {U"d", 0, false},                        // a run of one key
+        {U"s!", 1, false},                                            // not a key
+        {U"a 中", 1, false}, {U"a中", 1, false}, {U"中d", 1, false},  // the character before is not a key
+        {U"Sd", 1, false},                                            // upper case is not a key
     };
     for (const auto& c : cases) {
         EXPECT_EQ(stray_key(c.run, c.index), c.stray)

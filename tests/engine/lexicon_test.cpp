@@ -91,13 +91,13 @@ TEST(Lexicon, PatternRecords) {
     const LexiconText lexicon = parse_lexicon(
         "PAT\t一\t樣\t304\n"
         "PAT\t網\t路\t1\n"
-        "PAT\t網\t路\t312\n"     // a later line replaces the weight
-        "PAT\t甲\t乙\n"          // three fields: ignored
-        "PAT\t丙\t丁\t\n"        // empty weight: ignored
-        "PAT\t戊\t己\tx\n"       // bad weight: ignored
+        "PAT\t網\t路\t312\n"       // a later line replaces the weight
+        "PAT\t甲\t乙\n"            // three fields: ignored
+        "PAT\t丙\t丁\t\n"          // empty weight: ignored
+        "PAT\t戊\t己\tx\n"         // bad weight: ignored
         "PAT\t庚\t辛\t-4\tmore\n"  // extra fields and negative weights are fine
         "ENTRIES\n"
-        "PAT\t壬\t5\t0\n");      // an entry, not a pattern
+        "PAT\t壬\t5\t0\n");  // an entry, not a pattern
     const PatternTable p = PatternTable::of(lexicon.header.patterns);
     EXPECT_EQ(p.find("一", "樣"), 304);
     EXPECT_EQ(p.find("網", "路"), 312);
@@ -112,32 +112,38 @@ TEST(Lexicon, PatternRecords) {
 TEST(Lexicon, EntryRecords) {
     const LexiconText lexicon = parse_lexicon(
         "TOTAL\t100\n"
-        "中\t5j/\t1\t0\n"            // header section: not an entry
+        "中\t5j/\t1\t0\n"  // header section: not an entry
         "ENTRIES\n"
         "中\t5j/\t80888\t0\n"
         "中文\t5j/jp6\t1960\t14\r\n"  // CRLF
         "電腦\t2u04sl3\t4748\t36\textra\n"
-        "空\tk\t5\t\n"               // empty boost
-        "壞\tk\t5\tx\n"              // bad boost
-        "零\tk\t0\t0\n"              // freq below 1
+        "空\tk\t5\t\n"   // empty boost
+        "壞\tk\t5\tx\n"  // bad boost
+        "零\tk\t0\t0\n"  // freq below 1
         "負\tk\t-1\t0\n"
         "字\tk\tx\t0\n"
-        "短\tk\t5\n"                 // three fields
-        "\t\t7\t-2\n"                // empty word and keys count
-        "#\tk\t5\t0\n"               // comment
-        " #\tk\t5\t0\n"              // not a comment
-        "ENTRIES\n"                  // a second ENTRIES changes nothing
+        "短\tk\t5\n"     // three fields
+        "\t\t7\t-2\n"    // empty word and keys count
+        "#\tk\t5\t0\n"   // comment
+        " #\tk\t5\t0\n"  // not a comment
+        "ENTRIES\n"      // a second ENTRIES changes nothing
         "PAT\t網\t5\t0\n"
-        "末\tk\t+9\t+3");            // no final newline
+        "末\tk\t+9\t+3");  // no final newline
     const struct {
         const char* word;
         const char* keys;
         std::int64_t freq;
         std::int64_t boost;
     } expected[] = {
-        {"中", "5j/", 80888, 0}, {"中文", "5j/jp6", 1960, 14}, {"電腦", "2u04sl3", 4748, 36},
-        {"空", "k", 5, 0},       {"壞", "k", 5, 0},           {"", "", 7, -2},
-        {" #", "k", 5, 0},       {"PAT", "網", 5, 0},          {"末", "k", 9, 3},
+        {"中", "5j/", 80888, 0},
+        {"中文", "5j/jp6", 1960, 14},
+        {"電腦", "2u04sl3", 4748, 36},
+        {"空", "k", 5, 0},
+        {"壞", "k", 5, 0},
+        {"", "", 7, -2},
+        {" #", "k", 5, 0},
+        {"PAT", "網", 5, 0},
+        {"末", "k", 9, 3},
     };
     ASSERT_EQ(lexicon.entries.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {

@@ -32,8 +32,8 @@ constexpr std::string_view fixture_entries =
 constexpr std::string_view fixture_patterns = "PAT\t一\t樣\t20\nPAT\t電\t腦\t19\n";
 
 const Engine& fixture_engine() {
-    static const Engine engine = testing::build_engine(
-        testing::lexicon_text(fixture_entries, fixture_patterns), testing::always_zhuyin());
+    static const Engine engine =
+        testing::build_engine(testing::lexicon_text(fixture_entries, fixture_patterns), testing::always_zhuyin());
     return engine;
 }
 
@@ -43,9 +43,7 @@ struct OutputCase {
     bool reasonable;
 };
 
-void PrintTo(const OutputCase& c, std::ostream* os) {
-    *os << '"' << c.input << "\" -> \"" << c.output << '"';
-}
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << '"' << c.input << "\" -> \"" << c.output << '"'; }
 
 class OutputIsReasonableTest : public ::testing::TestWithParam<OutputCase> {};
 
@@ -54,12 +52,11 @@ TEST_P(OutputIsReasonableTest, Decides) {
     EXPECT_EQ(fixture_engine().output_is_reasonable(c.input, c.output), c.reasonable);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    NotChinese, OutputIsReasonableTest,
-    ::testing::Values(OutputCase{"su3cl31", "你好ㄅ", false}, OutputCase{"su3cl3", "你好ˇ", false},
-                      OutputCase{"su3cl3", "", false}, OutputCase{"su3cl3", " \t\u3000", false},
-                      OutputCase{"su3cl3 hello", "你好 hello", false}, OutputCase{"su3cl3", "你好a", false},
-                      OutputCase{"Su3cl3", "S你好", false}));
+INSTANTIATE_TEST_SUITE_P(NotChinese, OutputIsReasonableTest,
+                         ::testing::Values(OutputCase{"su3cl31", "你好ㄅ", false}, OutputCase{"su3cl3", "你好ˇ", false},
+                                           OutputCase{"su3cl3", "", false}, OutputCase{"su3cl3", " \t\u3000", false},
+                                           OutputCase{"su3cl3 hello", "你好 hello", false},
+                                           OutputCase{"su3cl3", "你好a", false}, OutputCase{"Su3cl3", "S你好", false}));
 
 INSTANTIATE_TEST_SUITE_P(
     IdeographShare, OutputIsReasonableTest,
@@ -70,11 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
                       OutputCase{"su3cl312", "你好12", false}, OutputCase{"su3 cl3", "你 好", true},
                       OutputCase{"", "。。", false},
                       // Ideographs outside the basic block.
-                      OutputCase{"su3cl3x", "你好\U00020000", true},
-                      OutputCase{"su3cl3x", "你好\U0002A6DF", true},
-                      OutputCase{"su3cl3x", "你好\U0002A6E0", false},
-                      OutputCase{"su3cl3x", "你好\u3400", true}, OutputCase{"su3cl3x", "你好\uF900", true},
-                      OutputCase{"su3cl3x", "你好\u3007", false}));
+                      OutputCase{"su3cl3x", "你好\U00020000", true}, OutputCase{"su3cl3x", "你好\U0002A6DF", true},
+                      OutputCase{"su3cl3x", "你好\U0002A6E0", false}, OutputCase{"su3cl3x", "你好\u3400", true},
+                      OutputCase{"su3cl3x", "你好\uF900", true}, OutputCase{"su3cl3x", "你好\u3007", false}));
 
 INSTANTIATE_TEST_SUITE_P(SingleIdeograph, OutputIsReasonableTest,
                          ::testing::Values(OutputCase{"su", "你", true}, OutputCase{"su3", "你", false},
@@ -87,21 +82,20 @@ INSTANTIATE_TEST_SUITE_P(SingleIdeograph, OutputIsReasonableTest,
                                            OutputCase{"cl", "好", false}, OutputCase{"5j", "中", true},
                                            OutputCase{"", "的", true}));
 
-INSTANTIATE_TEST_SUITE_P(
-    WordAndPairCover, OutputIsReasonableTest,
-    ::testing::Values(
-        // A known word from 20 on; 19 is not one, nor a pair of weight 19.
-        OutputCase{"su3cl3", "你好", true}, OutputCase{"2u04sl3", "電腦", false},
-        // Word cover 2 of 5 passes, 2 of 6 does not.
-        OutputCase{"x", "你好電腦電", true}, OutputCase{"x", "你好電腦電腦", false},
-        // Pairs: 一樣 has weight 20; 1 of 2 and 2 of 5 pass, 1 of 3 does not.
-        OutputCase{"u;4", "一樣", true}, OutputCase{"x", "一樣電", true},
-        OutputCase{"x", "一樣電一樣腦", true}, OutputCase{"x", "一樣電腦", false},
-        OutputCase{"x", "一 樣", true},
-        // The longest word first, never reconsidered: 你好 is taken, so 好電腦的是 is never seen.
-        OutputCase{"x", "你好電腦的是", false},
-        // Neither cover reaches 0.4: a solid word with very common characters around it.
-        OutputCase{"x", "中文的是的是", true}, OutputCase{"x", "中文你的是的", false}));
+INSTANTIATE_TEST_SUITE_P(WordAndPairCover, OutputIsReasonableTest,
+                         ::testing::Values(
+                             // A known word from 20 on; 19 is not one, nor a pair of weight 19.
+                             OutputCase{"su3cl3", "你好", true}, OutputCase{"2u04sl3", "電腦", false},
+                             // Word cover 2 of 5 passes, 2 of 6 does not.
+                             OutputCase{"x", "你好電腦電", true}, OutputCase{"x", "你好電腦電腦", false},
+                             // Pairs: 一樣 has weight 20; 1 of 2 and 2 of 5 pass, 1 of 3 does not.
+                             OutputCase{"u;4", "一樣", true}, OutputCase{"x", "一樣電", true},
+                             OutputCase{"x", "一樣電一樣腦", true}, OutputCase{"x", "一樣電腦", false},
+                             OutputCase{"x", "一 樣", true},
+                             // The longest word first, never reconsidered: 你好 is taken, so 好電腦的是 is never seen.
+                             OutputCase{"x", "你好電腦的是", false},
+                             // Neither cover reaches 0.4: a solid word with very common characters around it.
+                             OutputCase{"x", "中文的是的是", true}, OutputCase{"x", "中文你的是的", false}));
 
 struct SolidCase {
     std::string chars;
@@ -118,17 +112,15 @@ TEST_P(SolidWordTest, NeedsOneSolidWordAndCommonSingles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SolidWordTest,
-                         ::testing::Values(SolidCase{"", false}, SolidCase{"的", false},
-                                           SolidCase{"的是", false}, SolidCase{"中文", true},
-                                           SolidCase{"中文的", true}, SolidCase{"是中文的", true},
-                                           SolidCase{"中文你", false},
+                         ::testing::Values(SolidCase{"", false}, SolidCase{"的", false}, SolidCase{"的是", false},
+                                           SolidCase{"中文", true}, SolidCase{"中文的", true},
+                                           SolidCase{"是中文的", true}, SolidCase{"中文你", false},
                                            SolidCase{"你好", false},  // 20 is a known word, not a solid one
                                            // 的中 is taken first, leaving 文 (300) alone.
                                            SolidCase{"的中文", false}, SolidCase{"中文中文", true}));
 
 TEST(Plausibility, EmptyTablesRefuseEverything) {
-    const Engine engine =
-        testing::build_engine(testing::lexicon_text("ㄋ\ts\t10\t0\n"), testing::always_zhuyin());
+    const Engine engine = testing::build_engine(testing::lexicon_text("ㄋ\ts\t10\t0\n"), testing::always_zhuyin());
     EXPECT_FALSE(engine.output_is_reasonable("su", "你"));
     EXPECT_FALSE(engine.output_is_reasonable("su3cl3", "你好"));
     EXPECT_FALSE(engine.has_solid_word_with_common_singles(U"你好"));

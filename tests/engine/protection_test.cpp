@@ -21,8 +21,8 @@ void PrintTo(const TokenCase& c, std::ostream* os) { *os << '"' << c.token << '"
 constexpr std::string_view fixture_words = "# fixture\nhello\nworld\ndon\nmail\ntest\ncode\nhe\ne\nab\nabc\n";
 
 const Engine& fixture_engine() {
-    static const Engine engine = testing::build_engine(testing::lexicon_text("你\tsu3\t10\t0\n"),
-                                                       testing::always_zhuyin(), fixture_words);
+    static const Engine engine =
+        testing::build_engine(testing::lexicon_text("你\tsu3\t10\t0\n"), testing::always_zhuyin(), fixture_words);
     return engine;
 }
 
@@ -34,35 +34,32 @@ TEST_P(ProtectionTest, FollowsTheEightRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UpperCase, ProtectionTest,
-                         ::testing::Values(TokenCase{"Su3", true}, TokenCase{"su3CL3", true},
-                                           TokenCase{"A", true},
+                         ::testing::Values(TokenCase{"Su3", true}, TokenCase{"su3CL3", true}, TokenCase{"A", true},
                                            // Only ASCII capitals count.
                                            TokenCase{"Ésu3", false}, TokenCase{"Ｓu3", false}));
 
 INSTANTIATE_TEST_SUITE_P(Options, ProtectionTest,
-                         ::testing::Values(TokenCase{"--verbose", true}, TokenCase{"--", true},
-                                           TokenCase{"-v", true}, TokenCase{"-su3", true},
-                                           TokenCase{"-", false}, TokenCase{"-,", false},
+                         ::testing::Values(TokenCase{"--verbose", true}, TokenCase{"--", true}, TokenCase{"-v", true},
+                                           TokenCase{"-su3", true}, TokenCase{"-", false}, TokenCase{"-,", false},
                                            TokenCase{"a-v", false}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Code, ProtectionTest,
-    ::testing::Values(TokenCase{"x=1", true}, TokenCase{"su3_cl3", true}, TokenCase{"{", true},
-                      TokenCase{"[su3]", true}, TokenCase{"\"", true}, TokenCase{"`", true},
-                      TokenCase{"a\\b", true}, TokenCase{"|", true}, TokenCase{"&", true},
-                      TokenCase{"*", true}, TokenCase{"#1", true}, TokenCase{"$", true}, TokenCase{"%", true},
-                      TokenCase{"me@x", true}, TokenCase{"^", true}, TokenCase{"~", true},
-                      TokenCase{"a::b", true}, TokenCase{"ftp://x", true}, TokenCase{"a->b", true},
-                      TokenCase{"x=>y", true}, TokenCase{"0x1f", true}, TokenCase{"0x", true},
-                      // Look-alikes that are not code.
-                      TokenCase{"a:b", false}, TokenCase{"a>b", false}, TokenCase{"ox1f", false},
-                      TokenCase{"a_", true}));
+INSTANTIATE_TEST_SUITE_P(Code, ProtectionTest,
+                         ::testing::Values(TokenCase{"x=1", true}, TokenCase{"su3_cl3", true}, TokenCase{"{", true},
+                                           TokenCase{"[su3]", true}, TokenCase{"\"", true}, TokenCase{"`", true},
+                                           TokenCase{"a\\b", true}, TokenCase{"|", true}, TokenCase{"&", true},
+                                           TokenCase{"*", true}, TokenCase{"#1", true}, TokenCase{"$", true},
+                                           TokenCase{"%", true}, TokenCase{"me@x", true}, TokenCase{"^", true},
+                                           TokenCase{"~", true}, TokenCase{"a::b", true}, TokenCase{"ftp://x", true},
+                                           TokenCase{"a->b", true}, TokenCase{"x=>y", true}, TokenCase{"0x1f", true},
+                                           TokenCase{"0x", true},
+                                           // Look-alikes that are not code.
+                                           TokenCase{"a:b", false}, TokenCase{"a>b", false}, TokenCase{"ox1f", false},
+                                           TokenCase{"a_", true}));
 
 INSTANTIATE_TEST_SUITE_P(Numbers, ProtectionTest,
-                         ::testing::Values(TokenCase{"2024", true}, TokenCase{"3.14", true},
-                                           TokenCase{"5/", true}, TokenCase{"1", true}, TokenCase{"-5", true},
-                                           TokenCase{"１２", false}, TokenCase{",,,", false},
-                                           TokenCase{"。", false}, TokenCase{"中文", false}));
+                         ::testing::Values(TokenCase{"2024", true}, TokenCase{"3.14", true}, TokenCase{"5/", true},
+                                           TokenCase{"1", true}, TokenCase{"-5", true}, TokenCase{"１２", false},
+                                           TokenCase{",,,", false}, TokenCase{"。", false}, TokenCase{"中文", false}));
 
 INSTANTIATE_TEST_SUITE_P(
     EnglishWords, ProtectionTest,

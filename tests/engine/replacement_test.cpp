@@ -33,8 +33,8 @@ constexpr std::string_view fixture_words = "hello\nworld\ndon\n";
 // The whole-text tests use a detector that calls everything Zhuyin; the run tests one
 // that calls any text holding "!" or ";" English.
 const Engine& zhuyin_engine() {
-    static const Engine engine = testing::build_engine(testing::lexicon_text(fixture_entries),
-                                                       testing::always_zhuyin(), fixture_words);
+    static const Engine engine =
+        testing::build_engine(testing::lexicon_text(fixture_entries), testing::always_zhuyin(), fixture_words);
     return engine;
 }
 
@@ -62,24 +62,22 @@ INSTANTIATE_TEST_SUITE_P(WholeText, ReplacementTest,
                          ::testing::Values(
                              // The buffer after the first of two spaces; the search drops the space.
                              ReplacementCase{"su3cl3 ", "你好"}, ReplacementCase{"su3cl3", "你好"},
-                             ReplacementCase{"su3 cl3 ", "你好"},
-                             ReplacementCase{"5j/jp6su3cl3 ", "中文你好"},
+                             ReplacementCase{"su3 cl3 ", "你好"}, ReplacementCase{"5j/jp6su3cl3 ", "中文你好"},
                              // A capital protects its token.
-                             ReplacementCase{"Su3cl3 ", std::nullopt},
-                             ReplacementCase{"su3 Cl3 ", std::nullopt},
+                             ReplacementCase{"Su3cl3 ", std::nullopt}, ReplacementCase{"su3 Cl3 ", std::nullopt},
                              // One syllable is not enough for the whole text.
                              ReplacementCase{"su3 ", std::nullopt}));
 
-INSTANTIATE_TEST_SUITE_P(
-    NothingToConvert, ReplacementTest,
-    ::testing::Values(ReplacementCase{"", std::nullopt}, ReplacementCase{"   ", std::nullopt},
-                      ReplacementCase{"5/ 1", std::nullopt}, ReplacementCase{"5/ 1 ", std::nullopt},
-                      ReplacementCase{",,,", std::nullopt}, ReplacementCase{"-", std::nullopt},
-                      ReplacementCase{"中文", std::nullopt}, ReplacementCase{"hello world ", std::nullopt},
-                      // A lower-case form longer than the text: left alone.
-                      ReplacementCase{"\u0130su3cl3 ", std::nullopt},
-                      // Not valid UTF-8: never rewritten.
-                      ReplacementCase{"su3cl3\xff", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(NothingToConvert, ReplacementTest,
+                         ::testing::Values(ReplacementCase{"", std::nullopt}, ReplacementCase{"   ", std::nullopt},
+                                           ReplacementCase{"5/ 1", std::nullopt},
+                                           ReplacementCase{"5/ 1 ", std::nullopt}, ReplacementCase{",,,", std::nullopt},
+                                           ReplacementCase{"-", std::nullopt}, ReplacementCase{"中文", std::nullopt},
+                                           ReplacementCase{"hello world ", std::nullopt},
+                                           // A lower-case form longer than the text: left alone.
+                                           ReplacementCase{"\u0130su3cl3 ", std::nullopt},
+                                           // Not valid UTF-8: never rewritten.
+                                           ReplacementCase{"su3cl3\xff", std::nullopt}));
 
 INSTANTIATE_TEST_SUITE_P(
     ProtectedTokens, ReplacementTest,
@@ -89,8 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplacementCase{"2024 su3cl3su3cl3su3cl3su3cl3su3cl3su3cl3 ", "2024 你好你好你好你好你好你好 "},
         ReplacementCase{"su3cl3su3cl3su3cl3su3cl3su3cl3su3cl3\t2024", "你好你好你好你好你好你好\t2024"},
         // Protected words stay, and then the output is not Chinese throughout.
-        ReplacementCase{"hello su3cl3su3cl3su3 ", std::nullopt},
-        ReplacementCase{"su3cl3su3cl3su3 X", std::nullopt},
+        ReplacementCase{"hello su3cl3su3cl3su3 ", std::nullopt}, ReplacementCase{"su3cl3su3cl3su3 X", std::nullopt},
         ReplacementCase{"don't su3cl3su3cl3su3", std::nullopt}));
 
 class RunReplacementTest : public ::testing::TestWithParam<ReplacementCase> {};
@@ -102,16 +99,14 @@ TEST_P(RunReplacementTest, ConvertsRunsThatLookLikeZhuyin) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, RunReplacementTest,
                          ::testing::Values(ReplacementCase{"su3cl3su3cl3su3!", "你好你好你!"},
-                                           ReplacementCase{"su3cl3su3cl3su3!5j/jp65j/jp65j/",
-                                                           "你好你好你!中文中文中"},
+                                           ReplacementCase{"su3cl3su3cl3su3!5j/jp65j/jp65j/", "你好你好你!中文中文中"},
                                            // A run needs 5 syllables of its own.
                                            ReplacementCase{"su3cl3su3cl3!", std::nullopt},
                                            ReplacementCase{"su3cl3su3cl3su3!su3cl3", std::nullopt}));
 
 TEST(RenderBody, RunsAreReplacedFromTheLastSoEarlierRangesStayValid) {
     const Engine& engine = marker_engine();
-    EXPECT_EQ(engine.render_body("su3cl3su3cl3su3!5j/jp65j/jp65j/!su3cl3", false),
-              "你好你好你!中文中文中!su3cl3");
+    EXPECT_EQ(engine.render_body("su3cl3su3cl3su3!5j/jp65j/jp65j/!su3cl3", false), "你好你好你!中文中文中!su3cl3");
     // Text outside the runs stays as typed, capitals included.
     EXPECT_EQ(engine.render_body("X!su3cl3su3cl3su3!X", false), "X!你好你好你!X");
     // A run whose own text looks like English (it holds ";") is left alone.
@@ -184,8 +179,8 @@ TEST(Replacement, TyposOnlyFromFourSyllablesOfAWholeText) {
     EXPECT_EQ(four.render_body("su3xl3su3cl3su3", false), "你好你好你");
 
     // With l3 a syllable the same keys are su3 x l3: three syllables, no typos.
-    const Engine three = testing::build_engine(testing::lexicon_text(typo_entries + "了\tl3\t1\t0\n"),
-                                               testing::always_zhuyin());
+    const Engine three =
+        testing::build_engine(testing::lexicon_text(typo_entries + "了\tl3\t1\t0\n"), testing::always_zhuyin());
     EXPECT_EQ(three.replacement("su3xl3 "), std::nullopt);
 }
 

@@ -22,12 +22,15 @@ namespace {
 
 TEST(ScalarScan, DecodesEveryByteStringAsDecodeDoes) {
     const std::vector<std::string> cases = {
-        "ascii", "\xE4\xB8\xAD\xE6\x96\x87",  // 中文
-        "\xC3\xA9", "\xF0\x9F\x98\x80", "\xEF\xBF\xBF", "\xE1\x80\x80",
-        "\xE0\xA0\x80", "\xE0\x80\x80",       // shortest three-byte form; an overlong one
-        "\xED\x9F\xBF", "\xED\xA0\x80",       // the last before the surrogates; a surrogate
-        "\xE4\xB8", "\xE4", "\xE4\x41\x42",   // cut short; no continuation bytes
-        "\xE4\xB8\x41", "\x80\xBF", "\xFF\xFE", "a\xE4\xB8\xADz\xE4",
+        "ascii",        "\xE4\xB8\xAD\xE6\x96\x87",  // 中文
+        "\xC3\xA9",     "\xF0\x9F\x98\x80",
+        "\xEF\xBF\xBF", "\xE1\x80\x80",
+        "\xE0\xA0\x80", "\xE0\x80\x80",  // shortest three-byte form; an overlong one
+        "\xED\x9F\xBF", "\xED\xA0\x80",  // the last before the surrogates; a surrogate
+        "\xE4\xB8",     "\xE4",
+        "\xE4\x41\x42",  // cut short; no continuation bytes
+        "\xE4\xB8\x41", "\x80\xBF",
+        "\xFF\xFE",     "a\xE4\xB8\xADz\xE4",
     };
     for (const std::string& bytes : cases) {
         std::u32string scanned;
@@ -61,7 +64,8 @@ TEST(PatternTerms, BonusIsPatternBonusSearchAfterSearch) {
                     for (const std::u32string& word : words) {
                         const double expected = pattern_bonus(context, word, *table, weight);
                         EXPECT_EQ(terms.bonus(context, word), expected)
-                            << unicode::encode(word) << " after " << unicode::encode(std::u32string(context.slots.begin(), context.slots.end()));
+                            << unicode::encode(word) << " after "
+                            << unicode::encode(std::u32string(context.slots.begin(), context.slots.end()));
                     }
                 }
             }

@@ -52,7 +52,10 @@ public:
     using Entries = std::vector<std::pair<Last3, Candidate>>;
 
     ReferenceSearch(const Engine& engine, std::string_view text, bool allow_typos, bool allow_symbols)
-        : engine_(engine), ch_(unicode::to_lower(unicode::decode(text))), typos_(allow_typos), symbols_(allow_symbols) {}
+        : engine_(engine),
+          ch_(unicode::to_lower(unicode::decode(text))),
+          typos_(allow_typos),
+          symbols_(allow_symbols) {}
 
     std::string run(std::string_view text) {
         const std::size_t n = ch_.size();
@@ -93,7 +96,8 @@ private:
         const char32_t c = ch_[i];
         if (c == U' ') return carry(s, i + 1, true, U"", 0.01);
         if (!is_key(c)) return carry(s, i + 1, false, std::u32string(1, c), 0.2);
-        if (const std::size_t f = kept_digits_end(i); f != 0) return carry(s, f, true, ch_.substr(i, f - i), 0.02 * static_cast<double>(f - i));
+        if (const std::size_t f = kept_digits_end(i); f != 0)
+            return carry(s, f, true, ch_.substr(i, f - i), 0.02 * static_cast<double>(f - i));
         const bool matched = exact_words(i, s);
         if (typos_) typo_step(i, s);
         if (!matched) carry(s, i + 1, false, std::u32string(1, c), 5.0);

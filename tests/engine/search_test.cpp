@@ -29,10 +29,10 @@ TEST_F(WorkedExamples, WordScoresMatchTheQuotedFigures) {
     EXPECT_NEAR(score_of(U"5j/jp6"), -6.88, 0.005);  // 中文: freq 1960, boost 14
     EXPECT_NEAR(score_of(U"5j/"), -5.81, 0.005);     // 中
     EXPECT_NEAR(score_of(U"jp6"), -6.65, 0.01);      // 文
-    EXPECT_NEAR(score_of(U"5j/jp6"),
-                std::log(1960.0) - std::log(26962878.0) + 1.7 + 0.35 * std::log(15.0), 1e-12);
+    EXPECT_NEAR(score_of(U"5j/jp6"), std::log(1960.0) - std::log(26962878.0) + 1.7 + 0.35 * std::log(15.0), 1e-12);
     // One-character words get no boost; only a positive boost counts.
-    const Engine boosted = fixture::engine(fixture::lexicon("中\tk\t100\t50\n中文\tkk\t100\t-5\n中文字\tkkk\t100\t0\n"));
+    const Engine boosted =
+        fixture::engine(fixture::lexicon("中\tk\t100\t50\n中文\tkk\t100\t-5\n中文字\tkkk\t100\t0\n"));
     const double base = std::log(100.0) - std::log(1000000.0);
     const auto best_score = [&boosted](std::u32string_view keys) {
         return boosted.nodes.score(boosted.nodes.words(boosted.nodes.find(keys)).first);
@@ -45,20 +45,20 @@ TEST_F(WorkedExamples, WordScoresMatchTheQuotedFigures) {
 TEST_F(WorkedExamples, ExactRuns) {
     const Case cases[] = {
         {"", ""},
-        {"5j/jp6", "中文"},           // one word beats two: about -6.88 against -12.5
-        {"5j/ jp6", "中文"},          // a space inside a word is skipped
-        {"5J/JP6", "中文"},           // lower-cased first
-        {"  5j/  jp6  ", "中文"},     // spaces never reach the output
-        {"5j/!", "中!"},              // a character that is not a key is copied
+        {"5j/jp6", "中文"},        // one word beats two: about -6.88 against -12.5
+        {"5j/ jp6", "中文"},       // a space inside a word is skipped
+        {"5J/JP6", "中文"},        // lower-cased first
+        {"  5j/  jp6  ", "中文"},  // spaces never reach the output
+        {"5j/!", "中!"},           // a character that is not a key is copied
         {"!5j/", "!中"},
-        {"中文", "中文"},              // text that is already Chinese stays
+        {"中文", "中文"},  // text that is already Chinese stays
         {"5j/=jp6", "中=文"},
         {"su3cl3", "你好"},
         {"2u04sl3", "電腦"},
         {"uai6uu;4", "一模一樣"},
         {"u ai6 u u;4", "一模一樣"},
         {"ful3zj4s06jo6j6au35tjo", "巧婦難為無米之炊"},
-        {"xq", "xq"},                 // keys that start no word are kept
+        {"xq", "xq"},  // keys that start no word are kept
     };
     for (const Case& c : cases) EXPECT_EQ(engine.search(c.text, false, true), c.expected) << c.text;
 }
@@ -79,16 +79,15 @@ TEST(Search, NumbersBeforeTheNumberSign) {
         const char* text;
         const char* expected;
     } cases[] = {
-        {&plain, "123cl4", "123號"},
-        {&plain, "1234cl6", "1234號"},
-        {&plain, "12cl4", "一2號"},         // two digits: keys as usual
-        {&plain, "123cl5", "一23cl5"},      // no 號 after them
-        {&plain, "123 cl4", "一23號"},      // a space in between
-        {&plain, "123", "一23"},
-        {&plain, "x1234cl4", "x1234號"},
-        {&spelled, "123cl4", "壹貳參號"},   // the lexicon spells the digits
+        {&plain, "123cl4", "123號"},      {&plain, "1234cl6", "1234號"},
+        {&plain, "12cl4", "一2號"},     // two digits: keys as usual
+        {&plain, "123cl5", "一23cl5"},  // no 號 after them
+        {&plain, "123 cl4", "一23號"},  // a space in between
+        {&plain, "123", "一23"},          {&plain, "x1234cl4", "x1234號"},
+        {&spelled, "123cl4", "壹貳參號"},  // the lexicon spells the digits
     };
-    for (const auto& c : cases) EXPECT_EQ(fixture::engine(*c.lexicon).search(c.text, false, false), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(fixture::engine(*c.lexicon).search(c.text, false, false), c.expected) << c.text;
 }
 
 // 二 scores better than 一 alone, but 一模一樣 wins through the pattern bonus once
@@ -123,8 +122,8 @@ TEST(Search, TiesWithinToleranceGoToTheByteSmallerText) {
         {"1999999990", "乙"},
     };
     for (const auto& c : cases) {
-        const std::string lexicon = fixture::lexicon(std::string("甲\ta\t") + c.jia_freq +
-                                                     "\t0\n乙\ta\t2000000000\t0\n丙丁戊\tb\t5\t0\n");
+        const std::string lexicon =
+            fixture::lexicon(std::string("甲\ta\t") + c.jia_freq + "\t0\n乙\ta\t2000000000\t0\n丙丁戊\tb\t5\t0\n");
         const Engine engine = fixture::engine(lexicon);
         EXPECT_EQ(engine.search("a", false, true), c.expected) << c.jia_freq;
         EXPECT_EQ(engine.search("ab", false, true), std::string(c.expected) + "丙丁戊") << c.jia_freq;
@@ -149,11 +148,10 @@ TEST(Search, PatternBonusAppliesAcrossWords) {
     const std::string entries = "一\tu\t100\t0\n二\tu\t150\t0\n模\tm\t100\t0\n樣\ty\t100\t0\n";
     // Without the pattern 二 wins everywhere; with it, the A X A Y shape does.
     EXPECT_EQ(fixture::engine(fixture::lexicon(entries)).search("umuy", false, true), "二模二樣");
-    EXPECT_EQ(fixture::engine(fixture::lexicon(entries, "PAT\t一\t樣\t304\n")).search("umuy", false, true),
-              "一模一樣");
-    EXPECT_EQ(fixture::engine(fixture::lexicon(entries, "PAT\t一\t樣\t304\nPARAM\tpattern\t0\n"))
-                  .search("umuy", false, true),
-              "二模二樣");
+    EXPECT_EQ(fixture::engine(fixture::lexicon(entries, "PAT\t一\t樣\t304\n")).search("umuy", false, true), "一模一樣");
+    EXPECT_EQ(
+        fixture::engine(fixture::lexicon(entries, "PAT\t一\t樣\t304\nPARAM\tpattern\t0\n")).search("umuy", false, true),
+        "二模二樣");
 }
 
 TEST(Search, RawKeysOnlyWhereNoWordStarts) {
@@ -161,10 +159,8 @@ TEST(Search, RawKeysOnlyWhereNoWordStarts) {
     // last key starts none.
     const Engine engine = fixture::engine(fixture::lexicon("甲乙\tab\t5\t0\n丙\tc\t5\t0\n"));
     const Case cases[] = {
-        {"ab", "甲乙"},
-        {"abc", "甲乙丙"},
-        {"cb", "丙b"},
-        {"ac", "a丙"},  // the walk from a stops at c: no word ends there
+        {"ab", "甲乙"},  {"abc", "甲乙丙"},
+        {"cb", "丙b"},   {"ac", "a丙"},  // the walk from a stops at c: no word ends there
         {"a b", "甲乙"},
     };
     for (const Case& c : cases) EXPECT_EQ(engine.search(c.text, false, true), c.expected) << c.text;

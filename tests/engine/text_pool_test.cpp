@@ -34,8 +34,8 @@ protected:
     std::string some_piece(std::mt19937& random) const {
         // Pieces that are prefixes of one another, multi-byte characters,
         // and bytes that are not UTF-8.
-        static const char* const pieces[] = {"a", "ab", "abc", "b", "中", "中文", "文", "\xe4", "\xe4\xb8",
-                                             "\xff", "\x80", "z", "嗯", "摁"};
+        static const char* const pieces[] = {"a",    "ab",       "abc",  "b",    "中", "中文", "文",
+                                             "\xe4", "\xe4\xb8", "\xff", "\x80", "z",  "嗯",   "摁"};
         return pieces[random() % std::size(pieces)];
     }
 

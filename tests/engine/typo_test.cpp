@@ -145,10 +145,12 @@ std::vector<TypoHit> reference_hits(const Engine& engine, std::u32string_view ch
             if (!root && f.cost <= 0) insert_every_child(f);
             continue;
         }
-        if (const NodeIndex c = trie.child(f.node, b); c != no_node) stack.push_back({c, f.pos + 1, f.cost, f.depth + 1});
+        if (const NodeIndex c = trie.child(f.node, b); c != no_node)
+            stack.push_back({c, f.pos + 1, f.cost, f.depth + 1});
         if (f.cost > 0) continue;
         for (const char32_t k : neighbours(b)) {
-            if (const NodeIndex c = trie.child(f.node, k); c != no_node) stack.push_back({c, f.pos + 1, 7.0, f.depth + 1});
+            if (const NodeIndex c = trie.child(f.node, k); c != no_node)
+                stack.push_back({c, f.pos + 1, 7.0, f.depth + 1});
         }
         if (f.pos + 1 < n) {
             const char32_t b2 = chars[f.pos + 1];
@@ -192,7 +194,8 @@ TEST(TypoHitsRules, SameHitsAsTheFullWalk) {
             std::string key;
             const std::size_t length = 1 + random() % 6;
             for (std::size_t k = 0; k < length; ++k) key += static_cast<char>(keys[random() % keys.size()]);
-            const int freq = round % 2 == 0 ? 1 + static_cast<int>(random() % 5) : 1 + static_cast<int>(random() % 100000);
+            const int freq =
+                round % 2 == 0 ? 1 + static_cast<int>(random() % 5) : 1 + static_cast<int>(random() % 100000);
             entries += std::string(row % 3 == 0 ? "甲乙" : "丙") + "\t" + key + "\t" + std::to_string(freq) + "\t" +
                        std::to_string(random() % 3) + "\n";
         }

@@ -22,21 +22,18 @@ void expect_member_by_member(const std::vector<T>& values) {
 
 TEST(FacadeValues, CompareMemberByMember) {
     expect_member_by_member<Span>({{1, 2}, {0, 2}, {1, 3}});
-    expect_member_by_member<Analysis>({{0.5, 2, 0.9, {}},
-                                       {0.6, 2, 0.9, {}},
-                                       {0.5, 3, 0.9, {}},
-                                       {0.5, 2, 0.8, {}},
-                                       {0.5, 2, 0.9, {{0, 1}}}});
-    expect_member_by_member<Replacement>({{7, "速度", "su3cl3 "}, {6, "速度", "su3cl3 "}, {7, "素", "su3cl3 "},
-                                          {7, "速度", "su3cl3"}});
+    expect_member_by_member<Analysis>(
+        {{0.5, 2, 0.9, {}}, {0.6, 2, 0.9, {}}, {0.5, 3, 0.9, {}}, {0.5, 2, 0.8, {}}, {0.5, 2, 0.9, {{0, 1}}}});
+    expect_member_by_member<Replacement>(
+        {{7, "速度", "su3cl3 "}, {6, "速度", "su3cl3 "}, {7, "素", "su3cl3 "}, {7, "速度", "su3cl3"}});
     expect_member_by_member<InputResult>({{true, Replacement{1, "a", "b"}},
                                           {false, Replacement{1, "a", "b"}},
                                           {true, std::nullopt},
                                           {true, Replacement{2, "a", "b"}}});
-    expect_member_by_member<ConvertSettings>({{true, 0.5, true}, {false, 0.5, true}, {true, 1.0, true},
-                                              {true, 0.5, false}});
-    expect_member_by_member<Input>({Input::text("a"), Input::text("b"), Input::text(""), Input::space(),
-                                    Input::tick()});
+    expect_member_by_member<ConvertSettings>(
+        {{true, 0.5, true}, {false, 0.5, true}, {true, 1.0, true}, {true, 0.5, false}});
+    expect_member_by_member<Input>(
+        {Input::text("a"), Input::text("b"), Input::text(""), Input::space(), Input::tick()});
 }
 
 TEST(FacadeValues, InputCodesFollowTheCInterface) {

@@ -43,7 +43,8 @@ protected:
             auto& desktop = session_->desktop();
             const std::string shot = std::string(::testing::TempDir()) + "fcitx5-e2e-failure.png";
             desktop.screenshot(shot);
-            std::cerr << "screenshot: " << shot << "\nevent log:\n" << session_->log() << "\nfcitx5 log (tail):\n"
+            std::cerr << "screenshot: " << shot << "\nevent log:\n"
+                      << session_->log() << "\nfcitx5 log (tail):\n"
                       << tolva::e2e::readFile(desktop.path("fcitx5.log")).value_or("").substr(0, 4000) << '\n';
         }
     }
@@ -119,7 +120,8 @@ void Fcitx5EndToEnd::terminalScenarios(const Client& xterm, const Speed& speed, 
 
     const auto conversions = session_->logLines().size();
     type("su3cl3  ", speed.delayMs);
-    ASSERT_TRUE(pollUntil([&] { return session_->logLines().size() >= conversions + 2 && logged("ok -> 你好"); }, 20.0));
+    ASSERT_TRUE(
+        pollUntil([&] { return session_->logLines().size() >= conversions + 2 && logged("ok -> 你好"); }, 20.0));
     key({"ctrl+alt+z", "Return"});
     expectLine("su3cl3 ", "undo");
 
@@ -162,8 +164,8 @@ TEST_F(Fcitx5EndToEnd, Xterm) {
 TEST_F(Fcitx5EndToEnd, PasswordFields) {
     start(kNoSwitch);
     if (!session_) return;
-    for (const auto& [kind, name] : {std::pair{FieldKind::gtkPassword, "gtk-password"},
-                                     std::pair{FieldKind::qtPassword, "qt-password"}}) {
+    for (const auto& [kind, name] :
+         {std::pair{FieldKind::gtkPassword, "gtk-password"}, std::pair{FieldKind::qtPassword, "qt-password"}}) {
         SCOPED_TRACE(name);
         const Client password = field(kind, name);
         for (const Speed& speed : kSpeeds) {

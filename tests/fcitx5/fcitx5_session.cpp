@@ -114,8 +114,9 @@ std::optional<e2e::Client> Fcitx5Session::startField(FieldKind kind, const std::
             break;
         case FieldKind::xterm:
             client.kind = e2e::ClientKind::xterm;
-            argv = {"xterm", "-fa", "Noto Sans Mono CJK TC", "-fs", "14", "-e", "sh", "-c",
-                    "stty iutf8; exec cat > '" + client.outPath + "'"};
+            argv = {"xterm", "-fa", "Noto Sans Mono CJK TC",
+                    "-fs",   "14",  "-e",
+                    "sh",    "-c",  "stty iutf8; exec cat > '" + client.outPath + "'"};
             break;
         case FieldKind::gtkPassword: argv = {TOLVA_FCITX5_GTK_FIELD, client.outPath, "--password"}; break;
         case FieldKind::qtPassword:

@@ -245,9 +245,8 @@ TEST_F(FieldKeysTest, WhileAnotherInputMethodIsActiveKeysGoToIt) {
 TEST_F(FieldKeysTest, FocusFollowsTheFieldAndResetsMoveTheCaret) {
     auto gtk = client("dbus", kSurrounding);
     std::vector<std::string> seen;
-    auto subscription = field.observeFocus([&](const auto& application) {
-        seen.push_back(application ? application->identifier : "-");
-    });
+    auto subscription = field.observeFocus(
+        [&](const auto& application) { seen.push_back(application ? application->identifier : "-"); });
     auto qt = client("dbus", kSurrounding, "qt_text");
     ASSERT_TRUE(field.focusedApplication());
     EXPECT_EQ(field.focusedApplication()->identifier, "qt_text");

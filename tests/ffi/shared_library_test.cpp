@@ -31,9 +31,9 @@ TEST(SharedLibrary, ExportsExactlyTheThirteenFunctions) {
     while (lines >> address >> type >> name) (type == "T" ? functions : others).insert(name);
 
     const std::set<std::string> expected = {
-        "tolva_engine_new",      "tolva_engine_free",      "tolva_convert",       "tolva_analyze",
-        "tolva_replacement",     "tolva_should_hold",      "tolva_session_new",   "tolva_session_free",
-        "tolva_session_handle",  "tolva_session_buffer",   "tolva_session_can_undo", "tolva_output_free",
+        "tolva_engine_new",     "tolva_engine_free",    "tolva_convert",          "tolva_analyze",
+        "tolva_replacement",    "tolva_should_hold",    "tolva_session_new",      "tolva_session_free",
+        "tolva_session_handle", "tolva_session_buffer", "tolva_session_can_undo", "tolva_output_free",
         "tolva_string_free",
     };
     EXPECT_EQ(functions, expected);

@@ -25,7 +25,10 @@ void typeText(QWidget* widget, const QString& text) {
 }
 
 std::vector<std::string> storedList(ShellBed& bed) {
-    return bed.settings().defaults().stringArray(app::SettingsStore::kExcludedBundleIDsKey).value_or(std::vector<std::string>{});
+    return bed.settings()
+        .defaults()
+        .stringArray(app::SettingsStore::kExcludedBundleIDsKey)
+        .value_or(std::vector<std::string>{});
 }
 
 }  // namespace

@@ -27,14 +27,15 @@ private slots:
                                        << QStringList{"缺少「XTEST」擴充功能", "重新啟動 Tolva"};
         QTest::newRow("old XInput") << one(ReadinessProblem::extensionTooOld, "XInputExtension 2.0")
                                     << QStringList{"「XInputExtension 2.0」版本太舊", "更新 X 伺服器"};
-        QTest::newRow("no input framework") << one(ReadinessProblem::noInputFramework)
-                                            << QStringList{"fcitx5 或 IBus", "沒有回應"};
+        QTest::newRow("no input framework")
+            << one(ReadinessProblem::noInputFramework) << QStringList{"fcitx5 或 IBus", "沒有回應"};
         QTest::newRow("other") << one(ReadinessProblem::other, "XOpenDisplay failed")
                                << QStringList{"XOpenDisplay failed", "再開一次"};
         // A limitation that does not block comes after the one that does.
-        QTest::newRow("blocking first") << platform::Readiness{{ReadinessIssue{ReadinessProblem::waylandSession, {}, false},
-                                                                 ReadinessIssue{ReadinessProblem::missingExtension, "XKEYBOARD", true}}}
-                                        << QStringList{"XKEYBOARD"};
+        QTest::newRow("blocking first")
+            << platform::Readiness{{ReadinessIssue{ReadinessProblem::waylandSession, {}, false},
+                                    ReadinessIssue{ReadinessProblem::missingExtension, "XKEYBOARD", true}}}
+            << QStringList{"XKEYBOARD"};
     }
 
     void explainsEachReadinessFailure() {
@@ -73,8 +74,8 @@ private slots:
         QTest::mouseClick(window.secondButton(), Qt::LeftButton);
         QVERIFY(window.close());  // the title bar's close button counts as "稍後"
         QCOMPARE(chosen, (std::vector<app::OnboardingAction>{app::OnboardingAction::openAccessibility,
-                                                              app::OnboardingAction::dismissOnboarding,
-                                                              app::OnboardingAction::dismissOnboarding}));
+                                                             app::OnboardingAction::dismissOnboarding,
+                                                             app::OnboardingAction::dismissOnboarding}));
     }
 };
 

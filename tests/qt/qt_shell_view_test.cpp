@@ -4,11 +4,11 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "app/shell/status_menu.h"
 #include "qt/exclusion_editor_window.h"
 #include "qt/onboarding_window.h"
 #include "qt/qt_shell_view.h"
 #include "qt/settings_window.h"
-#include "app/shell/status_menu.h"
 #include "qt/status_panel_window.h"
 #include "shell_bed.h"
 

@@ -36,13 +36,13 @@ public:
     ShellBed() {
         const platform::ShellRoles simulated = roles_.roles();
         const platform::MonitorRoles& d = simulated.monitor;
-        const platform::MonitorRoles monitor{loop_, d.clock, d.keys, d.text, d.focus, d.inputMethods, d.secureInput,
-                                             d.readiness};
+        const platform::MonitorRoles monitor{loop_,   d.clock,        d.keys,        d.text,
+                                             d.focus, d.inputMethods, d.secureInput, d.readiness};
         model_ = app::AppModel::make(loop_);
-        controller_ = app::ShellController::make(
-            {monitor, simulated.autostart, simulated.instance, simulated.preferences, simulated.wallClock,
-             simulated.systemLog, simulated.urls},
-            view_, model_, {{"tolva-app"}, 1});
+        controller_ =
+            app::ShellController::make({monitor, simulated.autostart, simulated.instance, simulated.preferences,
+                                        simulated.wallClock, simulated.systemLog, simulated.urls},
+                                       view_, model_, {{"tolva-app"}, 1});
         controller_->start();
     }
     ~ShellBed() { controller_->shutDown(); }
@@ -52,7 +52,7 @@ public:
     app::SettingsStore& settings() { return controller_->settings(); }
     ShellCommandSink commands() {
         return [weak = std::weak_ptr<app::ShellController>(controller_)](app::ShellCommand command, bool on,
-                                                                          double seconds) {
+                                                                         double seconds) {
             if (const auto controller = weak.lock()) controller->perform(command, on, seconds);
         };
     }

@@ -118,7 +118,8 @@ private slots:
         QStringList reached;
         for (int i = 0; i < 7; ++i) {
             QWidget* focused = QApplication::focusWidget();
-            if (auto* row = qobject_cast<qt::MenuRowButton*>(focused)) reached << QString::fromStdString(row->row().title);
+            if (auto* row = qobject_cast<qt::MenuRowButton*>(focused))
+                reached << QString::fromStdString(row->row().title);
             if (auto* toggle = qobject_cast<qt::ToggleSwitch*>(focused)) reached << toggle->accessibleName();
             QTest::keyClick(focused, Qt::Key_Tab);
         }

@@ -82,7 +82,8 @@ bool clickWindow(const DesktopSession& desktop, unsigned long window, int button
 
 bool saveScreenshot(const DesktopSession& desktop, unsigned long window, const std::string& name) {
     std::filesystem::create_directories(TOLVA_SCREENSHOT_DIR);
-    return desktop.run({"import", "-window", std::to_string(window), std::string(TOLVA_SCREENSHOT_DIR) + "/" + name}) == 0;
+    return desktop.run({"import", "-window", std::to_string(window), std::string(TOLVA_SCREENSHOT_DIR) + "/" + name}) ==
+           0;
 }
 
 nlohmann::json settingsOf(const DesktopSession& desktop) {

@@ -97,8 +97,8 @@ TEST_F(DesktopProbesTest, ActiveWindowDescribesTheApplicationTheWindowManagerNam
     EXPECT_FALSE(active.current().has_value());
 
     auto setActive = [&](Window value) {
-        XChangeProperty(a, app->root(), XInternAtom(a, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
+        XChangeProperty(a, app->root(), XInternAtom(a, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&value), 1);
         XSync(a, False);
     };
     auto changed = [&] {
@@ -157,12 +157,22 @@ TEST_F(DesktopProbesTest, KeyboardStateTranslatesAsTheLayoutDoes) {
             keyboard->handleEvent(event);
         }
     };
-    EXPECT_TRUE(e2e::pollUntil([&] { drain(); return keyboard->modifiers().shift; }, 5.0));
+    EXPECT_TRUE(e2e::pollUntil(
+        [&] {
+            drain();
+            return keyboard->modifiers().shift;
+        },
+        5.0));
     EXPECT_EQ(keyboard->text(a), "A");
     EXPECT_EQ(keyboard->coreModifierMask() & 1u, 1u);
     XTestFakeKeyEvent(typist->get(), shift, False, CurrentTime);
     XSync(typist->get(), False);
-    EXPECT_TRUE(e2e::pollUntil([&] { drain(); return !keyboard->modifiers().shift; }, 5.0));
+    EXPECT_TRUE(e2e::pollUntil(
+        [&] {
+            drain();
+            return !keyboard->modifiers().shift;
+        },
+        5.0));
 
     // A changed map is fetched again before the next lookup.
     const int loads = keyboard->keymapLoads();
@@ -171,7 +181,12 @@ TEST_F(DesktopProbesTest, KeyboardStateTranslatesAsTheLayoutDoes) {
     KeySym snowman = 0x1002603;
     XChangeKeyboardMapping(typist->get(), last, 1, &snowman, 1);
     XSync(typist->get(), False);
-    EXPECT_TRUE(e2e::pollUntil([&] { drain(); return keyboard->text(static_cast<std::uint32_t>(last)) == "☃"; }, 5.0));
+    EXPECT_TRUE(e2e::pollUntil(
+        [&] {
+            drain();
+            return keyboard->text(static_cast<std::uint32_t>(last)) == "☃";
+        },
+        5.0));
     EXPECT_GT(keyboard->keymapLoads(), loads);
     KeySym none = NoSymbol;
     XChangeKeyboardMapping(typist->get(), last, 1, &none, 1);

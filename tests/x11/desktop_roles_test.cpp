@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "linux/poll_main_loop.h"
-#include "x11/display_readiness.h"
 #include "linux/system_clocks.h"
+#include "x11/display_readiness.h"
 
 #include "private_display.h"
 
@@ -181,8 +181,8 @@ TEST_F(DesktopRolesTest, HundredsOfDistinctCharactersArriveCompleteAndInOrder) {
     ASSERT_TRUE(gtk.has_value());
     for (const e2e::Client* client : {&*gtk, &*qt}) {
         ASSERT_TRUE(session()->activate(client->window));
-        ASSERT_TRUE(turnUntil([&] { return desktop_->focus().focusedApplication()->identifier ==
-                                           e2e::clientClass(client->kind); }));
+        ASSERT_TRUE(turnUntil(
+            [&] { return desktop_->focus().focusedApplication()->identifier == e2e::clientClass(client->kind); }));
         bool done = false;
         desktop_->text().replaceBeforeCaret({0, text, returnPress()}, [&](const auto&) { done = true; });
         ASSERT_TRUE(turnUntil([&] { return done; }, 60.0));

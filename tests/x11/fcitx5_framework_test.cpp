@@ -71,8 +71,7 @@ TEST_F(Fcitx5FrameworkTest, ListsTheEnabledMethodsAndSelectsOneInTheFocusedClien
     EXPECT_FALSE(framework->select("no-such-method"));
 
     // A GTK window with fcitx5 as its input method gives fcitx5 an input context to switch.
-    auto client = session()->launch({"xterm", "-e", "sleep", "600"}, "xterm-im",
-                                    {{"XMODIFIERS", "@im=fcitx"}});
+    auto client = session()->launch({"xterm", "-e", "sleep", "600"}, "xterm-im", {{"XMODIFIERS", "@im=fcitx"}});
     const unsigned long window = session()->waitForWindowOf(client.pid());
     ASSERT_NE(window, 0u);
     session()->run({"xdotool", "windowfocus", "--sync", std::to_string(window)});

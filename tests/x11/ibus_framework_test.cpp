@@ -54,9 +54,9 @@ protected:
     }
     void startIbus() {
         if (daemon().running()) return;
-        daemon() = session()->launch({"ibus-daemon", "--panel=disable", "--config=disable", "--emoji-extension=disable",
-                                      "--cache=none"},
-                                     "ibus");
+        daemon() = session()->launch(
+            {"ibus-daemon", "--panel=disable", "--config=disable", "--emoji-extension=disable", "--cache=none"},
+            "ibus");
         ASSERT_TRUE(e2e::pollUntil([&] { return IbusFramework::connect(session()->display()) != nullptr; }, 60.0))
             << e2e::readFile(session()->path("ibus.log")).value_or("(no log)");
     }

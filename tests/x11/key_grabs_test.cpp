@@ -151,7 +151,12 @@ TEST_F(KeyGrabsTest, AKeptKeyTappedFasterThanItIsDecidedIsSeenReleased) {
         XTestFakeKeyEvent(typist->get(), code, True, CurrentTime);
         XTestFakeKeyEvent(typist->get(), code, False, CurrentTime);
         XSync(typist->get(), False);
-        ASSERT_TRUE(e2e::pollUntil([&] { pump(); return listener.presses == round && releases == round; }, 10.0))
+        ASSERT_TRUE(e2e::pollUntil(
+            [&] {
+                pump();
+                return listener.presses == round && releases == round;
+            },
+            10.0))
             << "round " << round << ": " << listener.presses << " presses, " << releases << " releases";
         EXPECT_TRUE(keys.heldBlockingKeys(true).empty());
     }

@@ -19,9 +19,11 @@ protected:
         session() = e2e::DesktopSession::start(options, &whyNot);
         skipReason() = whyNot;
     }
-    static void SetUpTestSuite() { e2e::DesktopOptions options;
+    static void SetUpTestSuite() {
+        e2e::DesktopOptions options;
         options.windowManager = false;
-        startDesktop(options); }
+        startDesktop(options);
+    }
     static void TearDownTestSuite() { session().reset(); }
 
     void SetUp() override {

@@ -178,12 +178,12 @@ std::string quoteBuffer(std::string_view buf) {
     const std::string escaped = escapeLineBreaks(buf);
     const std::size_t length = characterCount(escaped);
     if (length <= kQuotedBufferLimit) return "\"" + escaped + "\"";
-    return std::string(1, '"').append(firstCharacters(escaped, kQuotedBufferLimit)) + "…\"(len=" +
-           std::to_string(length) + ")";
+    return std::string(1, '"').append(firstCharacters(escaped, kQuotedBufferLimit)) +
+           "…\"(len=" + std::to_string(length) + ")";
 }
 
-std::string formatLine(std::string_view stamp, std::string_view kind, std::string_view buf,
-                       std::string_view outcome, std::optional<std::string_view> front, TypedText typed) {
+std::string formatLine(std::string_view stamp, std::string_view kind, std::string_view buf, std::string_view outcome,
+                       std::optional<std::string_view> front, TypedText typed) {
     std::string line;
     line.append(stamp).append(" ").append(kind);
     if (typed == TypedText::shown) {

@@ -82,9 +82,8 @@ std::string quoteBuffer(std::string_view buf);
 // "<stamp> <kind> buf=<quoted> <outcome> front=<front or ?>", with line breaks in the outcome and
 // the front identifier escaped as well, so that a decision is always one line. With the typed text
 // hidden, "len=<characters>" takes the place of "buf=<quoted>".
-std::string formatLine(std::string_view stamp, std::string_view kind, std::string_view buf,
-                       std::string_view outcome, std::optional<std::string_view> front,
-                       TypedText typed = TypedText::shown);
+std::string formatLine(std::string_view stamp, std::string_view kind, std::string_view buf, std::string_view outcome,
+                       std::optional<std::string_view> front, TypedText typed = TypedText::shown);
 // "HH:mm:ss.SSS" in the local time zone.
 std::string formatStamp(std::chrono::system_clock::time_point time);
 // The file contents after trimming: split at every line feed (an empty last piece counts), keep the

@@ -26,8 +26,7 @@ LastWrite& lastWrite() {
 
 }  // namespace
 
-StatusSnapshot currentStatusSnapshot(bool trusted, bool tapUp, bool live,
-                                     const std::optional<MonitorStatus>& monitor) {
+StatusSnapshot currentStatusSnapshot(bool trusted, bool tapUp, bool live, const std::optional<MonitorStatus>& monitor) {
     StatusSnapshot snapshot;
     snapshot.trusted = trusted;
     snapshot.tapUp = tapUp;
@@ -68,8 +67,7 @@ std::string statusFileText(const StatusSnapshot& snapshot) {
 }
 
 std::string formatStatusTime(std::chrono::system_clock::time_point time) {
-    const std::time_t whole =
-        std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(time));
+    const std::time_t whole = std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(time));
     std::tm parts{};
     ::gmtime_r(&whole, &parts);
     char text[64];

@@ -38,8 +38,7 @@ struct StatusSnapshot {
 
 // A snapshot of now: the given states, the monitor's counters (zero and an empty note without one),
 // this process, the current time, the event log's path and its last 24 lines.
-StatusSnapshot currentStatusSnapshot(bool trusted, bool tapUp, bool live,
-                                     const std::optional<MonitorStatus>& monitor);
+StatusSnapshot currentStatusSnapshot(bool trusted, bool tapUp, bool live, const std::optional<MonitorStatus>& monitor);
 
 // The file's text: "trusted=", "tap=", "live=", "keys=", "converts=", "note=", "pid=", "time=",
 // "events=" lines, "--- recent ---", then the recent lines ("(empty)" when there are none), with no

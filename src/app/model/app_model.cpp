@@ -1,7 +1,7 @@
 #include "app/model/app_model.h"
 
-#include "app/shell/app_delegate.h"
 #include "app/monitor/event_monitor.h"
+#include "app/shell/app_delegate.h"
 
 namespace tolva::app {
 

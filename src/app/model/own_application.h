@@ -14,7 +14,7 @@ inline constexpr std::string_view kOwnApplicationIdentifier = "app.tolva.mac";
 // Qt program's X11 window class ("Tolva", from its application name "tolva") and its process name
 // as an input-method framework reports it.
 inline constexpr std::array<std::string_view, 3> kOwnApplicationIdentifiers = {kOwnApplicationIdentifier, "Tolva",
-                                                                                "tolva-app"};
+                                                                               "tolva-app"};
 
 // Whether the focused application is this program: it never converts in its own windows.
 inline bool isOwnApplication(std::string_view identifier) {

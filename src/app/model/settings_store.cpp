@@ -45,9 +45,7 @@ bool SettingsStore::autoConvert() const { return flag(kAutoConvertKey, kDefaultA
 
 bool SettingsStore::pauseOnIdle() const { return flag(kPauseOnIdleKey, kDefaultPauseOnIdle); }
 
-bool SettingsStore::switchToChineseIME() const {
-    return flag(kSwitchToChineseIMEKey, kDefaultSwitchToChineseIME);
-}
+bool SettingsStore::switchToChineseIME() const { return flag(kSwitchToChineseIMEKey, kDefaultSwitchToChineseIME); }
 
 double SettingsStore::pauseSeconds() const {
     const auto& value = cached(kPauseSecondsKey);
@@ -68,13 +66,11 @@ std::string SettingsStore::formatPauseSeconds(double seconds) {
     // double, so lengths past the 64-bit integer range stay exact.
     const bool isWhole = std::fabs(v - whole) < 0.001;
     char digits[400];
-    auto written = std::to_chars(digits, digits + sizeof digits, isWhole ? whole : v,
-                                 std::chars_format::fixed, isWhole ? 0 : 1);
+    auto written =
+        std::to_chars(digits, digits + sizeof digits, isWhole ? whole : v, std::chars_format::fixed, isWhole ? 0 : 1);
     return std::string(digits, written.ptr) + " 秒";
 }
 
-bool SettingsStore::isSamePauseLength(double preset, double current) {
-    return std::fabs(preset - current) < 0.001;
-}
+bool SettingsStore::isSamePauseLength(double preset, double current) { return std::fabs(preset - current) < 0.001; }
 
 }  // namespace tolva::app

@@ -12,8 +12,7 @@
 
 namespace tolva::app {
 
-EventMonitor::EventMonitor(std::shared_ptr<Converter> converter, SettingsStore& settings,
-                           platform::MonitorRoles roles)
+EventMonitor::EventMonitor(std::shared_ptr<Converter> converter, SettingsStore& settings, platform::MonitorRoles roles)
     : converter_(std::move(converter)), settings_(settings), roles_(roles) {
     focusSubscription_ = roles_.focus.observeFocus(
         [this](const std::optional<platform::FocusedApplication>& application) { focusChanged(application); });
@@ -108,8 +107,8 @@ bool EventMonitor::undoInConvertedApplication() {
 void EventMonitor::refreshCanUndo() {
     // Offered only where pressing it does something: in this program's own
     // window an undo needs the converted application brought back.
-    canUndo_ = converter_->canUndo() && !undoAwaitingSince_ &&
-               (!ownWindowInFront() || (undoTarget_ && activateApplication_));
+    canUndo_ =
+        converter_->canUndo() && !undoAwaitingSince_ && (!ownWindowInFront() || (undoTarget_ && activateApplication_));
 }
 
 ConvertSettings EventMonitor::currentSettings() {
@@ -214,8 +213,9 @@ void EventMonitor::forgetUndo() {
 }
 
 void EventMonitor::log(std::string_view kind, std::string_view buf, std::string_view outcome) const {
-    DiagnosticLog::record(kind, buf, outcome, front_ ? std::optional<std::string_view>(*front_) : std::nullopt,
-                          settings_.logTypedText() ? DiagnosticLog::TypedText::shown : DiagnosticLog::TypedText::hidden);
+    DiagnosticLog::record(
+        kind, buf, outcome, front_ ? std::optional<std::string_view>(*front_) : std::nullopt,
+        settings_.logTypedText() ? DiagnosticLog::TypedText::shown : DiagnosticLog::TypedText::hidden);
 }
 
 std::string EventMonitor::shown(std::string_view typed) const {

@@ -96,8 +96,7 @@ private:
     void refreshCanUndo();
     KeyVerdict textStep(const platform::KeyEvent& event, std::string typed, bool folded,
                         const ConvertSettings& settings);
-    KeyVerdict spaceStep(const platform::KeyEvent& event, const ConvertSettings& settings, bool autoConvert,
-                         bool raw);
+    KeyVerdict spaceStep(const platform::KeyEvent& event, const ConvertSettings& settings, bool autoConvert, bool raw);
     KeyVerdict returnStep(const platform::KeyEvent& event, const ConvertSettings& settings, bool raw);
     void logConvertAttempt(std::string_view kind, const ConvertSettings& settings);
 

@@ -80,8 +80,7 @@ EventMonitor::KeyVerdict EventMonitor::handleKey(const platform::KeyEvent& event
     }
     if (modifiers.has(editing)) {
         const bool onlyEditing = !shift && !alt && (editing == Modifier::control ? !super : !control);
-        if (event.latin == 'z' && onlyEditing && converter_->canUndo() && undoAccepted &&
-            convertedApplicationInFront())
+        if (event.latin == 'z' && onlyEditing && converter_->canUndo() && undoAccepted && convertedApplicationInFront())
             return undoAndKeep(settings);
         return boundaryAndPass(settings);
     }

@@ -19,7 +19,8 @@ bool containsIgnoringCase(std::string_view text, std::string_view word) {
 
 template <std::size_t N>
 bool containsAnyIgnoringCase(std::string_view text, const std::array<std::string_view, N>& words) {
-    return std::any_of(words.begin(), words.end(), [&](std::string_view word) { return containsIgnoringCase(text, word); });
+    return std::any_of(words.begin(), words.end(),
+                       [&](std::string_view word) { return containsIgnoringCase(text, word); });
 }
 
 constexpr std::array<std::string_view, 3> kZhuyinIdWords = {"zhuyin", "bopomofo", "chewing"};

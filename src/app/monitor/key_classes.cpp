@@ -17,13 +17,11 @@ bool isBoundaryKey(platform::KeyId key) {
         case KeyId::rightArrow:
         case KeyId::upArrow:
         case KeyId::downArrow:
-        case KeyId::functionKey:
-            return true;
+        case KeyId::functionKey: return true;
         case KeyId::other:
         case KeyId::space:
         case KeyId::keypadEnter:
-        case KeyId::backspace:
-            return false;
+        case KeyId::backspace: return false;
     }
     return false;
 }

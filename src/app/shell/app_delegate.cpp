@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/model/own_application.h"
-#include "app/monitor/event_monitor.h"
-#include "app/monitor/converter.h"
 #include "app/diagnostics/status_file.h"
+#include "app/model/own_application.h"
+#include "app/monitor/converter.h"
+#include "app/monitor/event_monitor.h"
 
 namespace tolva::app {
 
@@ -39,9 +39,8 @@ void AppDelegate::applicationWillFinishLaunching() {
     model_->setApp(weak_from_this());
     auto others = services_.runningApplications.runningApplications(kOwnApplicationIdentifier);
     const auto ownPid = services_.application.processIdentifier();
-    std::erase_if(others, [ownPid](const platform::RunningApplication& other) {
-        return other.processIdentifier == ownPid;
-    });
+    std::erase_if(others,
+                  [ownPid](const platform::RunningApplication& other) { return other.processIdentifier == ownPid; });
     if (others.empty()) {
         services_.application.setActivationPolicy(platform::ActivationPolicy::regular);
         return;

@@ -7,11 +7,11 @@
 #include <variant>
 
 #include "app/model/app_model.h"
+#include "app/model/observers.h"
+#include "app/model/settings_store.h"
 #include "app/shell/dock_menu.h"
 #include "app/shell/exclusion_editor.h"
-#include "app/model/observers.h"
 #include "app/shell/repeating_timer.h"
-#include "app/model/settings_store.h"
 #include "app/shell/shell_command.h"
 #include "app/shell/shell_windows.h"
 #include "facade/engine.h"

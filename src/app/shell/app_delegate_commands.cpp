@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/app_delegate.h"
 #include "app/monitor/event_monitor.h"
+#include "app/shell/app_delegate.h"
 
 namespace tolva::app {
 
@@ -83,9 +83,8 @@ void AppDelegate::undoNow() {
 void AppDelegate::excludeFront() {
     const auto front = services_.desktop.workspace.frontmostApplication();
     if (!front || !front->bundleIdentifier) return;
-    auto excluded = settings_.defaults()
-                        .stringArray(SettingsStore::kExcludedBundleIDsKey)
-                        .value_or(std::vector<std::string>{});
+    auto excluded =
+        settings_.defaults().stringArray(SettingsStore::kExcludedBundleIDsKey).value_or(std::vector<std::string>{});
     if (std::find(excluded.begin(), excluded.end(), *front->bundleIdentifier) != excluded.end()) return;
     excluded.push_back(*front->bundleIdentifier);
     settings_.setStringArray(SettingsStore::kExcludedBundleIDsKey, excluded);

@@ -1,5 +1,5 @@
-#include "app/shell/app_delegate.h"
 #include "app/monitor/event_monitor.h"
+#include "app/shell/app_delegate.h"
 
 namespace tolva::app {
 
@@ -53,7 +53,8 @@ void AppDelegate::openAccessibility() {
     }
     requestSystemAccessibilityPromptIfNeeded();
     auto settingsApps = services_.runningApplications.runningApplications("com.apple.systempreferences");
-    if (settingsApps.empty()) settingsApps = services_.runningApplications.runningApplications("com.apple.SystemSettings");
+    if (settingsApps.empty())
+        settingsApps = services_.runningApplications.runningApplications("com.apple.SystemSettings");
     if (settingsApps.empty()) return;
     services_.runningApplications.activate(settingsApps.front(), platform::ActivationOptions::none);
 }

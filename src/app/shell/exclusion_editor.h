@@ -20,7 +20,8 @@ namespace tolva::app {
 class ExclusionEditor {
 public:
     static constexpr std::string_view kTitle = "不要轉換的 App";
-    static constexpr std::string_view kHint = "一行一個 App 識別名稱（X11 視窗類別，例如 XTerm）。這些 App 裡 Tolva 不會動按鍵。";
+    static constexpr std::string_view kHint =
+        "一行一個 App 識別名稱（X11 視窗類別，例如 XTerm）。這些 App 裡 Tolva 不會動按鍵。";
     static constexpr std::string_view kAddFrontTitle = "加入目前的 App";
     static constexpr std::string_view kSaveTitle = "儲存";
     static constexpr std::string_view kCloseTitle = "關閉";

@@ -7,7 +7,8 @@ OnboardingContent onboardingContent(const AccessState& state) {
     const OnboardingButton openSettings{"打開系統設定", OnboardingAction::openAccessibility, true};
     if (state.live) {
         return {"Tolva 運作中\n英文鍵盤打注音，連按兩下空白轉成中文。",
-                {"好", OnboardingAction::dismissOnboarding, true}, later};
+                {"好", OnboardingAction::dismissOnboarding, true},
+                later};
     }
     if (state.trusted) return {"輔助使用已開，但按鍵監聽還沒接上。\n請結束 Tolva 再開一次。", openSettings, later};
     if (!state.didPromptAccessibility) {

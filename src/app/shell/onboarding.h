@@ -26,8 +26,8 @@ struct OnboardingContent {
 
 // The Accessibility state that the onboarding rules look at.
 struct AccessState {
-    bool trusted = false;            // the permission is granted
-    bool live = false;               // trusted, and the monitor's tap runs
+    bool trusted = false;                 // the permission is granted
+    bool live = false;                    // trusted, and the monitor's tap runs
     bool didPromptAccessibility = false;  // "tolva.didPromptAccessibility"
 };
 

@@ -12,16 +12,17 @@ std::string readinessExplanation(const platform::ReadinessIssue& issue) {
             return "這是 Wayland 工作階段，Tolva 只看得到經由 Xwayland 執行的 App。\n"
                    "要在所有 App 裡使用，請登出後改選「Xorg」工作階段，或改用 fcitx5 的 Tolva 模組。";
         case ReadinessProblem::missingExtension:
-            return "X 伺服器缺少「" + issue.detail + "」擴充功能，Tolva 無法監聽或送出按鍵。\n"
+            return "X 伺服器缺少「" + issue.detail +
+                   "」擴充功能，Tolva 無法監聽或送出按鍵。\n"
                    "請改用有這個擴充功能的 X 伺服器（Xorg 預設就有），再重新啟動 Tolva。";
         case ReadinessProblem::extensionTooOld:
-            return "X 伺服器的「" + issue.detail + "」版本太舊，Tolva 需要 XInput 2.2 以上。\n"
+            return "X 伺服器的「" + issue.detail +
+                   "」版本太舊，Tolva 需要 XInput 2.2 以上。\n"
                    "請更新 X 伺服器（Xorg）後再重新啟動 Tolva。";
         case ReadinessProblem::noInputFramework:
             return "輸入法框架（fcitx5 或 IBus）沒有回應。\n"
                    "請啟動 fcitx5 或 IBus 後，再重新啟動 Tolva。";
-        case ReadinessProblem::other:
-            break;
+        case ReadinessProblem::other: break;
     }
     return "Tolva 無法監聽按鍵：" + issue.detail + "\n請結束 Tolva 再開一次。";
 }

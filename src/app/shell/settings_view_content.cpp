@@ -50,7 +50,8 @@ SettingsViewContent settingsViewContent(const AppModel& model) {
     settings.emplace_back(SwitchRow{"雙空白轉換", model.autoConvert(), ShellCommand::applyAutoConvert});
     settings.emplace_back(SwitchRow{"停頓轉換", model.pauseOnIdle(), ShellCommand::applyPauseOnIdle});
     if (model.pauseOnIdle()) settings.emplace_back(pauseSecondsChoice(model.pauseSeconds()));
-    settings.emplace_back(SwitchRow{"轉完後切中文輸入法", model.switchToChineseIME(), ShellCommand::applySwitchToChineseIME});
+    settings.emplace_back(
+        SwitchRow{"轉完後切中文輸入法", model.switchToChineseIME(), ShellCommand::applySwitchToChineseIME});
     settings.emplace_back(SwitchRow{"登入時啟動", model.openAtLogin(), ShellCommand::applyOpenAtLogin});
 
     std::vector<SettingsControl> conversion;

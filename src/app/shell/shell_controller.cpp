@@ -47,9 +47,7 @@ bool ShellController::start() {
     if (started_) return !isDuplicateInstance_;
     started_ = true;
     switch (roles_.instance.claim()) {
-        case platform::InstanceClaim::alreadyRunning:
-            isDuplicateInstance_ = true;
-            return false;
+        case platform::InstanceClaim::alreadyRunning: isDuplicateInstance_ = true; return false;
         case platform::InstanceClaim::failed:
             // Without the lock a second copy could run beside this one; that is better than none.
             roles_.systemLog.log("Tolva: single-instance claim failed: " + roles_.instance.failure());

@@ -31,8 +31,8 @@ void ShellController::applyPauseSeconds(double seconds) {
         settings_.setBool(SettingsStore::kPauseOnIdleKey, true);
         model_->setPauseOnIdle(true);
     }
-    model_->showFeedback(
-        std::string("停頓 ").append(SettingsStore::formatPauseSeconds(stored)).append(" 後自動轉"), false);
+    model_->showFeedback(std::string("停頓 ").append(SettingsStore::formatPauseSeconds(stored)).append(" 後自動轉"),
+                         false);
 }
 
 void ShellController::applySwitchToChineseIME(bool on) {
@@ -84,9 +84,8 @@ void ShellController::undoNow() {
 void ShellController::excludeFront() {
     const auto focused = roles_.monitor.focus.focusedApplication();
     if (!focused || focused->identifier.empty()) return;
-    auto excluded = settings_.defaults()
-                        .stringArray(SettingsStore::kExcludedBundleIDsKey)
-                        .value_or(std::vector<std::string>{});
+    auto excluded =
+        settings_.defaults().stringArray(SettingsStore::kExcludedBundleIDsKey).value_or(std::vector<std::string>{});
     if (std::find(excluded.begin(), excluded.end(), focused->identifier) != excluded.end()) return;
     excluded.push_back(focused->identifier);
     settings_.setStringArray(SettingsStore::kExcludedBundleIDsKey, excluded);

@@ -14,10 +14,10 @@ struct StatusMenuState {
     bool pauseOnIdle = false;
     double pauseSeconds = 0.7;
     bool switchToChineseIME = true;
-    bool ready = false;       // the desktop lets the keyboard monitor run
+    bool ready = false;  // the desktop lets the keyboard monitor run
     bool hasMonitor = false;
-    bool running = false;     // the monitor watches keys; false without a monitor
-    bool canUndo = false;     // the monitor can undo; false without a monitor
+    bool running = false;  // the monitor watches keys; false without a monitor
+    bool canUndo = false;  // the monitor can undo; false without a monitor
     std::optional<platform::FocusedApplication> focusedApplication;
     bool openAtLogin = false;
 };

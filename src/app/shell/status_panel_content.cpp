@@ -8,8 +8,8 @@ namespace tolva::app {
 std::vector<PauseChoice> pauseChoices(double current) {
     std::vector<PauseChoice> choices;
     for (double preset : SettingsStore::pauseSecondsPresets) {
-        choices.push_back({preset, SettingsStore::formatPauseSeconds(preset),
-                           SettingsStore::isSamePauseLength(preset, current)});
+        choices.push_back(
+            {preset, SettingsStore::formatPauseSeconds(preset), SettingsStore::isSamePauseLength(preset, current)});
     }
     return choices;
 }
@@ -23,7 +23,8 @@ std::vector<StatusPanelRow> statusPanelContent(const AppModel& model) {
                                           SettingsStore::formatPauseSeconds(model.pauseSeconds()),
                                           pauseChoices(model.pauseSeconds())});
     }
-    rows.emplace_back(SwitchRow{"轉完後切中文輸入法", model.switchToChineseIME(), ShellCommand::applySwitchToChineseIME});
+    rows.emplace_back(
+        SwitchRow{"轉完後切中文輸入法", model.switchToChineseIME(), ShellCommand::applySwitchToChineseIME});
     rows.emplace_back(SwitchRow{"登入時啟動", model.openAtLogin(), ShellCommand::applyOpenAtLogin});
     rows.emplace_back(Divider{});
     rows.emplace_back(MenuRow{"手動轉換", "⌃⌥C", true, ShellCommand::convertNow});

@@ -37,8 +37,10 @@ int main(int argc, char** argv) {
         KeySym keysym = NoSymbol;
         const int length = XLookupString(&event.xkey, text, sizeof text - 1, &keysym, NULL);
         text[length > 0 ? length : 0] = '\0';
-        if (keysym == XK_BackSpace) strcpy(text, "<BS>");
-        else if (length <= 0 || (unsigned char)text[0] < 0x20) strcpy(text, "<key>");
+        if (keysym == XK_BackSpace)
+            strcpy(text, "<BS>");
+        else if (length <= 0 || (unsigned char)text[0] < 0x20)
+            strcpy(text, "<key>");
         if (strlen(received) + strlen(text) < sizeof received) strcat(received, text);
         out = fopen(argv[1], "w");
         if (out == NULL) return 1;

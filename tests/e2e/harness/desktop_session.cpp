@@ -87,8 +87,9 @@ std::unique_ptr<DesktopSession> DesktopSession::start(const DesktopOptions& opti
     // Xvfb picks a free display itself and writes its number once it accepts connections.
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return fail("pipe failed");
-    std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-noreset", "-nolisten",
-                                     "tcp", "-screen", "0", "1280x800x24"};
+    std::vector<std::string> argv = {"Xvfb",     "-displayfd", std::to_string(pipeFds[1]),
+                                     "-noreset", "-nolisten",  "tcp",
+                                     "-screen",  "0",          "1280x800x24"};
     argv.insert(argv.end(), options.xvfbArguments.begin(), options.xvfbArguments.end());
     session->xvfb_ = ChildProcess(argv, {}, session->path("xvfb.log"), {pipeFds[1]});
     close(pipeFds[1]);
@@ -120,9 +121,9 @@ std::unique_ptr<DesktopSession> DesktopSession::start(const DesktopOptions& opti
                                  "<allow own=\"*\"/></policy></busconfig>\n";
         int busPipe[2];
         if (pipe(busPipe) != 0) return fail("pipe failed");
-        session->bus_ = ChildProcess({"dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=" +
-                                      std::to_string(busPipe[1])},
-                                     {}, session->path("dbus.log"), {busPipe[1]});
+        session->bus_ = ChildProcess(
+            {"dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=" + std::to_string(busPipe[1])}, {},
+            session->path("dbus.log"), {busPipe[1]});
         close(busPipe[1]);
         const auto address = readLine(busPipe[0], 30.0);
         close(busPipe[0]);

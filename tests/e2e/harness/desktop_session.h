@@ -18,8 +18,8 @@ bool pollUntil(const std::function<bool()>& done, double seconds);
 std::optional<std::string> readFile(const std::string& path);
 
 struct DesktopOptions {
-    bool windowManager = true;      // openbox, for _NET_ACTIVE_WINDOW
-    bool sessionBus = false;        // a private D-Bus session bus
+    bool windowManager = true;               // openbox, for _NET_ACTIVE_WINDOW
+    bool sessionBus = false;                 // a private D-Bus session bus
     std::vector<std::string> xvfbArguments;  // extra ones, such as {"-extension", "XTEST"}
 };
 
