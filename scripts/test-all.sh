@@ -17,6 +17,9 @@ step() { echo "== $* (at ${SECONDS}s)"; }
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 CI_FUZZ_TARGETS=${CI_FUZZ_TARGETS:-lexicon_fuzz detector_fuzz engine_data_fuzz engine_text_fuzz session_calls_fuzz settings_file_fuzz session_script_fuzz simulate_script_fuzz}
 
+step "format check (scripts/format.sh applies .clang-format)"
+scripts/format.sh --check
+
 step "optimised build, warnings as errors"
 TOLVA_TARGETS=all scripts/build.sh build -DBUILD_TESTING=ON -DTOLVA_BENCHMARKS=ON
 ctest --test-dir build --output-on-failure -j2
@@ -34,6 +37,4 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j2
 step "clang build with libFuzzer: short fuzz runs"
 FUZZ_SECONDS=${FUZZ_SECONDS:-20} FUZZ_WERROR=${FUZZ_WERROR:-OFF} scripts/fuzz.sh build-clang ${CI_FUZZ_TARGETS}
 
-# Formatting (scripts/format.sh applies .clang-format; enabled once the tree has been formatted):
-# step "format check"; scripts/format.sh --check
 step "done"
