@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/engine.h"
+#include "util/latin_account.h"
 
 // The keystroke-buffer state machine: what was typed since the last
 // boundary, when to convert it, and the undo record.
@@ -69,7 +70,8 @@ private:
     std::size_t spaces_after_last_ = 0;
 };
 
-// A buffer that looks like a Latin account name (never converted on a pause).
-bool looks_like_latin_account(std::string_view text);
+// A buffer that looks like a Latin account name (never converted on a pause); the monitor's
+// log uses the same rule.
+using util::looks_like_latin_account;
 
 }  // namespace tolva::engine
