@@ -98,20 +98,25 @@ nlohmann::json settingsOf(const DesktopSession& desktop) {
 // menu is gone again.
 bool chooseMenuItem(const DesktopSession& desktop, pid_t pid, unsigned long icon, int up) {
     const std::set<unsigned long> before = visibleWindows(desktop, pid);
-    if (!clickWindow(desktop, icon, 3)) return false;
-    // The menu grabs the keyboard once it is up: wait for its window before navigating.
+    // The menu grabs the keyboard once it is up: wait for its window before navigating. A click
+    // that comes while the previous menu is still letting go of the pointer opens nothing: click
+    // again then, as a user would.
     unsigned long menu = 0;
-    const bool shown = pollUntil(
-        [&] {
-            for (unsigned long window : visibleWindows(desktop, pid)) {
-                if (!before.contains(window)) {
-                    menu = window;
-                    return true;
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        if (!clickWindow(desktop, icon, 3)) return false;
+        shown = pollUntil(
+            [&] {
+                for (unsigned long window : visibleWindows(desktop, pid)) {
+                    if (!before.contains(window)) {
+                        menu = window;
+                        return true;
+                    }
                 }
-            }
-            return false;
-        },
-        10.0);
+                return false;
+            },
+            5.0);
+    }
     if (!shown) return false;
     std::vector<std::string> keys(static_cast<std::size_t>(std::max(up, 1)), up == 0 ? "Down" : "Up");
     keys.push_back("Return");
