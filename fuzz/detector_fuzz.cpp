@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/detector.h"
 #include "engine/detector_file.h"
 #include "engine/engine.h"
 #include "fuzz_checks.h"
@@ -21,8 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto file = tolva::engine::read_detector_file(json);
     const tolva::engine::EngineOrError result = Engine::from_sources(kLexicon, json);
     const Engine* engine = tolva::engine::engine_of(result);
-    tolva::fuzz::require((engine != nullptr) == std::holds_alternative<tolva::engine::DetectorFile>(file),
-                         "the engine takes exactly the detector files the reader takes");
+    // The engine takes exactly the files the reader takes whose n-gram order it supports.
+    const auto* read = std::get_if<tolva::engine::DetectorFile>(&file);
+    const bool usable = read != nullptr && read->order <= tolva::engine::Detector::max_order;
+    tolva::fuzz::require((engine != nullptr) == usable,
+                         "the engine takes exactly the detector files the reader takes, up to the supported order");
     if (engine == nullptr) return 0;
     for (const std::string_view text : {"5j/jp6", "hello world", "su3cl3 the", ""}) {
         const tolva::engine::Analysis analysis = engine->analyze(text);
