@@ -7,26 +7,6 @@ namespace tolva::app {
 
 namespace {
 
-MenuItem item(std::string title, MenuAction action, bool checked = false, bool enabled = true) {
-    MenuItem entry;
-    entry.title = std::move(title);
-    entry.action = action;
-    entry.checked = checked;
-    entry.enabled = enabled;
-    return entry;
-}
-
-Menu pauseLengths(double current) {
-    Menu lengths;
-    for (double preset : SettingsStore::pauseSecondsPresets) {
-        MenuItem length = item(SettingsStore::formatPauseSeconds(preset), MenuAction::selectPauseSeconds,
-                               SettingsStore::isSamePauseLength(preset, current));
-        length.representedObject = preset;
-        lengths.push_back(std::move(length));
-    }
-    return lengths;
-}
-
 std::string excludeTitle(const std::optional<platform::RunningApplication>& front) {
     const bool named = front && front->localizedName;
     return "排除「" + (named ? *front->localizedName : std::string("目前的 App")) + "」";
@@ -46,28 +26,28 @@ std::string permissionLine(bool trusted, bool tapRunning) {
 
 Menu buildDockMenu(const DockMenuState& state) {
     const bool tapRunning = state.hasMonitor && state.tapRunning;
-    MenuItem lengths = item("停頓秒數", MenuAction::none);
-    lengths.submenu = pauseLengths(state.pauseSeconds);
+    MenuItem lengths = menuItem("停頓秒數", MenuAction::none);
+    lengths.submenu = pauseLengthMenu(state.pauseSeconds);
 
     return Menu{
-        item("雙空白轉換", MenuAction::toggleAuto, state.autoConvert),
-        item("停頓轉換", MenuAction::togglePauseOnIdle, state.pauseOnIdle),
+        menuItem("雙空白轉換", MenuAction::toggleAuto, state.autoConvert),
+        menuItem("停頓轉換", MenuAction::togglePauseOnIdle, state.pauseOnIdle),
         std::move(lengths),
-        item("轉完後切中文輸入法", MenuAction::toggleSwitchToChineseIME, state.switchToChineseIME),
-        item("手動轉換現在這段（⌃⌥C）", MenuAction::convertNow),
-        item("還原上一筆（⌃⌥Z）", MenuAction::undoNow, false, state.hasMonitor && state.canUndo),
+        menuItem("轉完後切中文輸入法", MenuAction::toggleSwitchToChineseIME, state.switchToChineseIME),
+        menuItem("手動轉換現在這段（⌃⌥C）", MenuAction::convertNow),
+        menuItem("還原上一筆（⌃⌥Z）", MenuAction::undoNow, false, state.hasMonitor && state.canUndo),
         MenuItem::separator(),
-        item(excludeTitle(state.frontmostApplication), MenuAction::excludeFront, false,
-             canExclude(state.frontmostApplication)),
-        item("編輯排除清單…", MenuAction::editExclusions),
+        menuItem(excludeTitle(state.frontmostApplication), MenuAction::excludeFront, false,
+                 canExclude(state.frontmostApplication)),
+        menuItem("編輯排除清單…", MenuAction::editExclusions),
         MenuItem::separator(),
-        item("登入時啟動", MenuAction::toggleLogin, state.loginItemStatus == platform::LoginItemStatus::enabled),
+        menuItem("登入時啟動", MenuAction::toggleLogin, state.loginItemStatus == platform::LoginItemStatus::enabled),
         MenuItem::separator(),
-        item(permissionLine(state.trusted, tapRunning), MenuAction::none, false, false),
-        item(state.trusted && tapRunning ? "重新打開輔助使用設定…" : "打開系統設定", MenuAction::openAccessibility),
-        item("顯示權限說明…", MenuAction::forceShowOnboarding),
+        menuItem(permissionLine(state.trusted, tapRunning), MenuAction::none, false, false),
+        menuItem(state.trusted && tapRunning ? "重新打開輔助使用設定…" : "打開系統設定", MenuAction::openAccessibility),
+        menuItem("顯示權限說明…", MenuAction::forceShowOnboarding),
         MenuItem::separator(),
-        item("結束 Tolva", MenuAction::quit),
+        menuItem("結束 Tolva", MenuAction::quit),
     };
 }
 

@@ -1,5 +1,7 @@
 #include "app/shell/menu.h"
 
+#include "app/model/settings_store.h"
+
 namespace tolva::app {
 
 namespace {
@@ -20,6 +22,26 @@ void appendText(const Menu& menu, const std::string& indent, std::string& text) 
 }
 
 }  // namespace
+
+MenuItem menuItem(std::string title, MenuAction action, bool checked, bool enabled) {
+    MenuItem entry;
+    entry.title = std::move(title);
+    entry.action = action;
+    entry.checked = checked;
+    entry.enabled = enabled;
+    return entry;
+}
+
+Menu pauseLengthMenu(double currentSeconds) {
+    Menu lengths;
+    for (double preset : SettingsStore::pauseSecondsPresets) {
+        MenuItem length = menuItem(SettingsStore::formatPauseSeconds(preset), MenuAction::selectPauseSeconds,
+                                   SettingsStore::isSamePauseLength(preset, currentSeconds));
+        length.representedObject = preset;
+        lengths.push_back(std::move(length));
+    }
+    return lengths;
+}
 
 std::string menuText(const Menu& menu) {
     std::string text;

@@ -46,6 +46,12 @@ struct MenuItem {
 
 using Menu = std::vector<MenuItem>;
 
+// An item that runs `action`.
+MenuItem menuItem(std::string title, MenuAction action, bool checked = false, bool enabled = true);
+
+// The pause lengths to choose from, the current one checked; each carries its seconds.
+Menu pauseLengthMenu(double currentSeconds);
+
 // The menu as plain text, one item per line: "[x]" for a check mark, "(off)" for a disabled item,
 // "---" for a separator, submenu items indented by two spaces.
 std::string menuText(const Menu& menu);

@@ -7,26 +7,6 @@ namespace tolva::app {
 
 namespace {
 
-MenuItem item(std::string title, MenuAction action, bool checked = false, bool enabled = true) {
-    MenuItem entry;
-    entry.title = std::move(title);
-    entry.action = action;
-    entry.checked = checked;
-    entry.enabled = enabled;
-    return entry;
-}
-
-Menu pauseLengths(double current) {
-    Menu lengths;
-    for (double preset : SettingsStore::pauseSecondsPresets) {
-        MenuItem length = item(SettingsStore::formatPauseSeconds(preset), MenuAction::selectPauseSeconds,
-                               SettingsStore::isSamePauseLength(preset, current));
-        length.representedObject = preset;
-        lengths.push_back(std::move(length));
-    }
-    return lengths;
-}
-
 std::string excludeTitle(const std::optional<platform::FocusedApplication>& focused) {
     const bool named = focused && !focused->name.empty();
     return std::string("排除「").append(named ? focused->name : std::string("目前的 App")).append("」");
@@ -46,27 +26,27 @@ std::string monitorStateLine(bool ready, bool running) {
 
 Menu buildStatusMenu(const StatusMenuState& state) {
     const bool running = state.hasMonitor && state.running;
-    MenuItem lengths = item("停頓秒數", MenuAction::none);
-    lengths.submenu = pauseLengths(state.pauseSeconds);
+    MenuItem lengths = menuItem("停頓秒數", MenuAction::none);
+    lengths.submenu = pauseLengthMenu(state.pauseSeconds);
 
     return Menu{
-        item("雙空白轉換", MenuAction::toggleAuto, state.autoConvert),
-        item("停頓轉換", MenuAction::togglePauseOnIdle, state.pauseOnIdle),
+        menuItem("雙空白轉換", MenuAction::toggleAuto, state.autoConvert),
+        menuItem("停頓轉換", MenuAction::togglePauseOnIdle, state.pauseOnIdle),
         std::move(lengths),
-        item("轉完後切中文輸入法", MenuAction::toggleSwitchToChineseIME, state.switchToChineseIME),
-        item("手動轉換現在這段（⌃⌥C）", MenuAction::convertNow),
-        item("還原上一筆（⌃⌥Z）", MenuAction::undoNow, false, state.hasMonitor && state.canUndo),
+        menuItem("轉完後切中文輸入法", MenuAction::toggleSwitchToChineseIME, state.switchToChineseIME),
+        menuItem("手動轉換現在這段（⌃⌥C）", MenuAction::convertNow),
+        menuItem("還原上一筆（⌃⌥Z）", MenuAction::undoNow, false, state.hasMonitor && state.canUndo),
         MenuItem::separator(),
-        item(excludeTitle(state.focusedApplication), MenuAction::excludeFront, false,
-             canExclude(state.focusedApplication)),
-        item("編輯排除清單…", MenuAction::editExclusions),
+        menuItem(excludeTitle(state.focusedApplication), MenuAction::excludeFront, false,
+                 canExclude(state.focusedApplication)),
+        menuItem("編輯排除清單…", MenuAction::editExclusions),
         MenuItem::separator(),
-        item("登入時啟動", MenuAction::toggleLogin, state.openAtLogin),
+        menuItem("登入時啟動", MenuAction::toggleLogin, state.openAtLogin),
         MenuItem::separator(),
-        item(monitorStateLine(state.ready, running), MenuAction::none, false, false),
-        item("顯示說明…", MenuAction::forceShowOnboarding),
+        menuItem(monitorStateLine(state.ready, running), MenuAction::none, false, false),
+        menuItem("顯示說明…", MenuAction::forceShowOnboarding),
         MenuItem::separator(),
-        item("結束 Tolva", MenuAction::quit),
+        menuItem("結束 Tolva", MenuAction::quit),
     };
 }
 
