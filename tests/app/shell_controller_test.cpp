@@ -72,6 +72,21 @@ TEST_F(ShellControllerTest, ReadyButTheKeySourceRefusedSaysSo) {
     EXPECT_TRUE(statusFile().starts_with("trusted=true\ntap=false\nlive=false\n")) << statusFile();
 }
 
+TEST_F(ShellControllerTest, RefusedDiagnosticFilesAreSaidOnceInAnAlert) {
+    start();
+    desktop.advance(0.5);
+    EXPECT_TRUE(view().alerts.empty());
+    DiagnosticLog::noteRefused("/sim/tolva-events.log: belongs to another user");
+    desktop.advance(1.0);  // four pulses: one alert
+    ASSERT_EQ(view().alerts.size(), 1u);
+    EXPECT_EQ(view().alerts[0].messageText, "Tolva 寫不進診斷紀錄");
+    EXPECT_NE(view().alerts[0].informativeText.find("/sim/tolva-events.log: belongs to another user"),
+              std::string::npos);
+    EXPECT_TRUE(view().dismissAlert());
+    desktop.advance(1.0);
+    EXPECT_EQ(view().alerts.size(), 1u);  // not again
+}
+
 TEST_F(ShellControllerTest, BecomingReadyGoesLiveWithinAPulseAndHidesTheOnboarding) {
     start({"tolva-app"}, [](ControllerProcess& p) { p.roles.readiness().set(kNoXtest); });
     ASSERT_TRUE(view().onboarding.has_value());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/diagnostics/diagnostic_log.h"
 #include "app/diagnostics/status_file.h"
 #include "app/model/own_application.h"
 #include "app/monitor/converter.h"
@@ -160,6 +161,17 @@ void ShellController::pulse() {
     refreshModel(now);
     updateStatusIcon(now);
     if (now.live() && onboardingVisible_) hideOnboarding();
+    alertRefusedDiagnosticsOnce();
+}
+
+void ShellController::alertRefusedDiagnosticsOnce() {
+    // A log or status file left by another user (or a link in its place) keeps the diagnostics off
+    // for good; a windowed program has no terminal to say so on, so it says so once in an alert.
+    if (didAlertRefusedDiagnostics_) return;
+    const std::optional<std::string> refusal = DiagnosticLog::refusal();
+    if (!refusal) return;
+    didAlertRefusedDiagnostics_ = true;
+    view_.showAlert({"Tolva 寫不進診斷紀錄", *refusal}, [] {});
 }
 
 void ShellController::refreshModel(const Health& now) {

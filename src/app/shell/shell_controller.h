@@ -122,6 +122,7 @@ private:
     void startMonitor(std::shared_ptr<const Engine> engine);
     void bootstrapAutostartIfNeeded();
     void refreshModel(const Health& health);
+    void alertRefusedDiagnosticsOnce();
     void writeStatus(const Health& health);
     StatusIconState iconState(const Health& health) const;
     void updateStatusIcon(const Health& health);
@@ -154,6 +155,7 @@ private:
     bool onboardingVisible_ = false;
     bool onboardingDismissed_ = false;
     bool didPresentOnboardingThisLaunch_ = false;
+    bool didAlertRefusedDiagnostics_ = false;
 };
 
 }  // namespace tolva::app
