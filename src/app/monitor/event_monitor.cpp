@@ -116,6 +116,7 @@ ConvertSettings EventMonitor::currentSettings() {
     ConvertSettings settings;
     settings.autoConvert = settings_.autoConvert();
     settings.pauseSeconds = settings_.pauseOnIdle() ? settings_.pauseSeconds() : 0.0;
+    // NOLINTNEXTLINE(bugprone-branch-clone): a secure field and this program's own window are two reasons
     if (roles_.secureInput.isSecure()) {
         settings.acceptsInput = false;
     } else if (!front_) {

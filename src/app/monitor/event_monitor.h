@@ -87,6 +87,7 @@ private:
 
     // The key steps.
     KeyVerdict handleKey(const platform::KeyEvent& event);
+    KeyVerdict controlAltStep(const platform::KeyEvent& event, const ConvertSettings& settings, bool undoAccepted);
     KeyVerdict boundaryAndPass(const ConvertSettings& settings);
     KeyVerdict undoAndKeep(const ConvertSettings& settings);
     bool ownWindowInFront() const;

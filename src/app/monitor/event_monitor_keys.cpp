@@ -53,31 +53,12 @@ EventMonitor::KeyVerdict EventMonitor::handleKey(const platform::KeyEvent& event
         blockedKeyNotice(event, now());
         settings.acceptsInput = false;
     }
-    const bool accepts = settings.acceptsInput;
     // An undo hotkey works while an input method is current: the record
     // survives only when no key has reached it since the conversion, that is
     // when the switch after the conversion made it current.
     const bool undoAccepted = current.acceptsInput;
 
-    if (control && alt) {
-        if (super) return boundaryAndPass(settings);
-        if (event.latin == 'z') {
-            if (ownWindowInFront()) {
-                undoInConvertedApplication();
-                return KeyVerdict::keep;
-            }
-            return undoAccepted ? undoAndKeep(settings) : KeyVerdict::keep;
-        }
-        if (event.latin == 'c') {
-            if (accepts) {
-                logConvertAttempt("hotkey", settings);
-            } else {
-                log("hotkey", converter_->buffer(), "skip=blocked");
-            }
-            return KeyVerdict::keep;
-        }
-        return boundaryAndPass(settings);
-    }
+    if (control && alt) return controlAltStep(event, settings, undoAccepted);
     if (modifiers.has(editing)) {
         const bool onlyEditing = !shift && !alt && (editing == Modifier::control ? !super : !control);
         if (event.latin == 'z' && onlyEditing && converter_->canUndo() && undoAccepted && convertedApplicationInFront())
@@ -97,6 +78,29 @@ EventMonitor::KeyVerdict EventMonitor::handleKey(const platform::KeyEvent& event
     if (event.key == KeyId::space) return spaceStep(event, settings, current.autoConvert, raw);
     if (isBoundaryKey(event.key)) return boundaryAndPass(settings);
     return textStep(event, std::move(typed), folded, settings);
+}
+
+// The monitor's own chords: Control+Alt+Z undoes, Control+Alt+C converts now; any other
+// Control+Alt chord ends the run.
+EventMonitor::KeyVerdict EventMonitor::controlAltStep(const platform::KeyEvent& event, const ConvertSettings& settings,
+                                                      bool undoAccepted) {
+    if (event.modifiers.has(Modifier::super)) return boundaryAndPass(settings);
+    if (event.latin == 'z') {
+        if (ownWindowInFront()) {
+            undoInConvertedApplication();
+            return KeyVerdict::keep;
+        }
+        return undoAccepted ? undoAndKeep(settings) : KeyVerdict::keep;
+    }
+    if (event.latin == 'c') {
+        if (settings.acceptsInput) {
+            logConvertAttempt("hotkey", settings);
+        } else {
+            log("hotkey", converter_->buffer(), "skip=blocked");
+        }
+        return KeyVerdict::keep;
+    }
+    return boundaryAndPass(settings);
 }
 
 EventMonitor::KeyVerdict EventMonitor::boundaryAndPass(const ConvertSettings& settings) {

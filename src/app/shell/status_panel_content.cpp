@@ -7,6 +7,7 @@ namespace tolva::app {
 
 std::vector<PauseChoice> pauseChoices(double current) {
     std::vector<PauseChoice> choices;
+    choices.reserve(SettingsStore::pauseSecondsPresets.size());
     for (double preset : SettingsStore::pauseSecondsPresets) {
         choices.push_back(
             {preset, SettingsStore::formatPauseSeconds(preset), SettingsStore::isSamePauseLength(preset, current)});
