@@ -94,6 +94,7 @@ std::optional<json> toJson(const PreferenceValue& value) {
 
 // Parses the settings text; a value nested deeper than kMaxDepth is not built (the conversions
 // and copies of a document recurse once per level) and makes the whole text unusable.
+// NOLINTNEXTLINE(bugprone-exception-escape): what may throw is inside json's own noexcept move and destructor
 struct ParsedSettings {
     json document;
     bool tooDeep = false;

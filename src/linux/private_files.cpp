@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace tolva::linux_host {
@@ -102,6 +103,37 @@ std::optional<std::string> resolvedLinkTarget(const std::string& path) {
     return target;
 }
 
+// A link in a folder of the user's may be read only when its target lies in one too: the
+// refusal when it does not (or cannot be resolved), else nothing.
+std::optional<platform::PrivateFileRead> refusedLinkRead(const std::string& path) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return std::nullopt;
+    const auto target = resolvedLinkTarget(path);
+    if (!target) return platform::PrivateFileRead{PrivateFileStatus::failed, {}, describeErrno(path, errno)};
+    if (!isOwnFolder(splitPath(*target).first)) {
+        return platform::PrivateFileRead{
+            PrivateFileStatus::refused, {}, describe(path, "is a symbolic link into a folder others can write to")};
+    }
+    return std::nullopt;
+}
+
+// The file a link in a folder of the user's leads to, when it lies in one too; else why the link
+// is not followed.
+std::variant<std::string, platform::PrivateFileReplace> ownLinkTarget(const std::string& path) {
+    const auto resolved = resolvedLinkTarget(path);
+    if (!resolved) {
+        if (errno == ENOENT)
+            return platform::PrivateFileReplace{PrivateFileStatus::refused,
+                                                describe(path, "is a symbolic link to nothing")};
+        return platform::PrivateFileReplace{PrivateFileStatus::failed, describeErrno(path, errno)};
+    }
+    if (!isOwnFolder(splitPath(*resolved).first)) {
+        return platform::PrivateFileReplace{PrivateFileStatus::refused,
+                                            describe(path, "is a symbolic link into a folder others can write to")};
+    }
+    return *resolved;
+}
+
 }  // namespace
 
 platform::PrivateFileRead PosixPrivateFiles::read(const std::string& path) {
@@ -116,14 +148,8 @@ platform::PrivateFileRead PosixPrivateFiles::read(const std::string& path) {
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) return {PrivateFileStatus::failed, {}, describeErrno(path, errno)};
     if (auto why = refusal(info, !relaxed)) return {PrivateFileStatus::refused, {}, describe(path, *why)};
-    // In an own folder the link's target must be in one too.
-    if (relaxed && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        const auto target = resolvedLinkTarget(path);
-        if (!target) return {PrivateFileStatus::failed, {}, describeErrno(path, errno)};
-        if (!isOwnFolder(splitPath(*target).first)) {
-            return {
-                PrivateFileStatus::refused, {}, describe(path, "is a symbolic link into a folder others can write to")};
-        }
+    if (relaxed) {
+        if (auto refused = refusedLinkRead(path)) return std::move(*refused);
     }
 
     const std::uint64_t limit = options_.maxReadBytes;
@@ -133,7 +159,7 @@ platform::PrivateFileRead PosixPrivateFiles::read(const std::string& path) {
     };
     if (limit != 0 && static_cast<std::uint64_t>(info.st_size) > limit) return tooLarge();
     std::string contents;
-    std::vector<char> chunk(64 * 1024);
+    std::vector<char> chunk(std::size_t{64} * 1024);
     for (;;) {
         const ssize_t got = ::read(fd.get(), chunk.data(), chunk.size());
         if (got < 0) {
@@ -177,17 +203,9 @@ platform::PrivateFileReplace PosixPrivateFiles::replace(const std::string& path,
     struct stat existing {};
     if (::lstat(path.c_str(), &existing) == 0) {
         if (S_ISLNK(existing.st_mode) && options_.followLinksInOwnFolder && isOwnFolder(splitPath(path).first)) {
-            const auto resolved = resolvedLinkTarget(path);
-            if (!resolved) {
-                if (errno == ENOENT)
-                    return {PrivateFileStatus::refused, describe(path, "is a symbolic link to nothing")};
-                return {PrivateFileStatus::failed, describeErrno(path, errno)};
-            }
-            if (!isOwnFolder(splitPath(*resolved).first)) {
-                return {PrivateFileStatus::refused,
-                        describe(path, "is a symbolic link into a folder others can write to")};
-            }
-            target = *resolved;
+            auto followed = ownLinkTarget(path);
+            if (auto* refused = std::get_if<platform::PrivateFileReplace>(&followed)) return std::move(*refused);
+            target = std::move(std::get<std::string>(followed));
             if (::lstat(target.c_str(), &existing) != 0)
                 return {PrivateFileStatus::failed, describeErrno(target, errno)};
         }

@@ -117,6 +117,7 @@ public:
 
     // Calls the observer after a value changed through this object. A store that cannot tell gives
     // an empty subscription; its readers must ask again from time to time.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): by value for the stores that keep it
     [[nodiscard]] virtual util::Subscription observeChanges(std::function<void()> observer) {
         (void)observer;
         return {};
