@@ -26,7 +26,8 @@ public:
         timer_->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer_, &QTimer::timeout, timer_, [this, work = work_] {
             if (!repeating_) fired_ = true;
-            const auto keep = work;  // the handle may go while the work runs
+            // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the handle may go while the work runs
+            const auto keep = work;
             (*keep)();
         });
         timer_->start(milliseconds(seconds));
@@ -68,7 +69,8 @@ private:
     void add(int fd, QSocketNotifier::Type type, unsigned bit) {
         auto* notifier = new QSocketNotifier(fd, type);
         QObject::connect(notifier, &QSocketNotifier::activated, notifier, [ready = ready_, bit] {
-            const auto keep = ready;  // the watch may go while the handler runs
+            // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the watch may go while the handler runs
+            const auto keep = ready;
             (*keep)(bit);
         });
         notifiers_.push_back(notifier);
