@@ -161,46 +161,61 @@ public:
             feed(number, Input::text(std::string(argument)));
             return std::nullopt;
         }
-        if (word == "type") {
-            if (argument.empty()) return "type needs the text to type";
-            for (const std::string& key : keys_of(argument)) {
-                feed(number, key == " " ? Input::space() : Input::text(key));
-            }
-            return std::nullopt;
-        }
-        if (word == "at" || word == "wait" || word == "pause") {
-            const std::optional<double> seconds = parse_seconds(argument);
-            if (!seconds) return std::string(word) + " needs a number of seconds";
-            if (word == "at") now_ = *seconds;
-            if (word == "pause") settings_.pauseSeconds = *seconds;
-            if (word == "wait") {
-                if (*seconds < 0) return "wait needs a number of seconds that is not negative";
-                // Each argument is finite, but their sum may not be.
-                if (!std::isfinite(now_ + *seconds)) return "wait moves the clock beyond the largest time";
-                now_ += *seconds;
-            }
-            return std::nullopt;
-        }
-        if (word == "auto" || word == "accepts") {
-            const std::optional<bool> value = parse_switch(argument);
-            if (!value) return std::string(word) + " needs on or off";
-            (word == "auto" ? settings_.autoConvert : settings_.acceptsInput) = *value;
-            return std::nullopt;
-        }
-        static const std::pair<std::string_view, Input> bare_inputs[] = {
-            {"space", Input::space()},           {"backspace", Input::backspace()}, {"undo", Input::undo()},
-            {"convert", Input::manualConvert()}, {"boundary", Input::boundary()},   {"tick", Input::tick()},
-        };
-        for (const auto& [name, input] : bare_inputs) {
-            if (word != name) continue;
+        if (word == "type") return type_keys(number, argument);
+        if (word == "at" || word == "wait" || word == "pause") return set_time(word, argument);
+        if (word == "auto" || word == "accepts") return set_switch(word, argument);
+        if (const auto bare = bare_input(word)) {
             if (has_argument && !argument.empty()) return std::string(word) + " takes no argument";
-            feed(number, input);
+            feed(number, *bare);
             return std::nullopt;
         }
         return "unknown statement '" + std::string(word) + "'";
     }
 
 private:
+    std::optional<std::string> type_keys(std::size_t number, std::string_view argument) {
+        if (argument.empty()) return "type needs the text to type";
+        for (const std::string& key : keys_of(argument)) {
+            feed(number, key == " " ? Input::space() : Input::text(key));
+        }
+        return std::nullopt;
+    }
+
+    // at, wait and pause: the clock and the pause length.
+    std::optional<std::string> set_time(std::string_view word, std::string_view argument) {
+        const std::optional<double> seconds = parse_seconds(argument);
+        if (!seconds) return std::string(word) + " needs a number of seconds";
+        if (word == "at") now_ = *seconds;
+        if (word == "pause") settings_.pauseSeconds = *seconds;
+        if (word == "wait") {
+            if (*seconds < 0) return "wait needs a number of seconds that is not negative";
+            // Each argument is finite, but their sum may not be.
+            if (!std::isfinite(now_ + *seconds)) return "wait moves the clock beyond the largest time";
+            now_ += *seconds;
+        }
+        return std::nullopt;
+    }
+
+    // auto and accepts: the two switches of the settings.
+    std::optional<std::string> set_switch(std::string_view word, std::string_view argument) {
+        const std::optional<bool> value = parse_switch(argument);
+        if (!value) return std::string(word) + " needs on or off";
+        (word == "auto" ? settings_.autoConvert : settings_.acceptsInput) = *value;
+        return std::nullopt;
+    }
+
+    // The input a statement without argument stands for, if it is one.
+    static std::optional<Input> bare_input(std::string_view word) {
+        static const std::pair<std::string_view, Input> bare_inputs[] = {
+            {"space", Input::space()},           {"backspace", Input::backspace()}, {"undo", Input::undo()},
+            {"convert", Input::manualConvert()}, {"boundary", Input::boundary()},   {"tick", Input::tick()},
+        };
+        for (const auto& [name, input] : bare_inputs) {
+            if (word == name) return input;
+        }
+        return std::nullopt;
+    }
+
     // The characters of a UTF-8 text, one string each.
     static std::vector<std::string> keys_of(std::string_view text) {
         std::vector<std::string> keys;

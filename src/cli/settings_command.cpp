@@ -215,52 +215,82 @@ int writeFailed(const JsonPreferencesStore& store) {
     return kFileError;
 }
 
-int setSetting(JsonPreferencesStore& store, const Setting& setting, CommandArgs values) {
+int setFlag(JsonPreferencesStore& store, const Setting& setting, CommandArgs values) {
     const std::string key(setting.key);
-    switch (setting.kind) {
-        case SettingKind::flag:
-        case SettingKind::looseFlag: {
-            if (values.size() != 1) return usageError(key + " takes one value, true or false");
-            auto flag = parseFlag(values[0]);
-            if (!flag) return usageError(key + " is true or false, not '" + values[0] + "'");
-            return store.setBool(setting.key, *flag) ? 0 : writeFailed(store);
-        }
-        case SettingKind::seconds: {
-            if (values.size() != 1) return usageError(key + " takes one value, a number of seconds");
-            auto seconds = parseSeconds(values[0]);
-            if (!seconds) {
-                return usageError(key + " is a number of seconds such as 1.5, not '" + values[0] + "'");
-            }
-            const double stored = SettingsStore::clampPauseSeconds(*seconds);
-            if (!store.setDouble(setting.key, stored)) return writeFailed(store);
-            if (stored != *seconds) {
-                std::cerr << "tolva settings: note: " << values[0] << " is below the shortest pause; stored "
-                          << formatNumber(stored) << "\n";
-            }
-            return 0;
-        }
-        case SettingKind::identifiers: {
-            std::vector<std::string> identifiers;
-            for (std::size_t i = 0; i < values.size(); ++i) {
-                const std::string& identifier = values[i];
-                const std::string which = "identifier " + std::to_string(i + 1);
-                if (identifier.empty()) return usageError(which + " is empty");
-                if (!is_valid_utf8(identifier)) {
-                    return usageError(which + " is not valid UTF-8");
-                }
-                for (char c : identifier) {
-                    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-                        return usageError(which + " holds a control character");
-                    }
-                }
-                bool seen = false;
-                for (const auto& kept : identifiers) seen = seen || kept == identifier;
-                if (!seen) identifiers.push_back(identifier);
-            }
-            return store.setStringArray(setting.key, identifiers) ? 0 : writeFailed(store);
-        }
+    if (values.size() != 1) return usageError(key + " takes one value, true or false");
+    auto flag = parseFlag(values[0]);
+    if (!flag) return usageError(key + " is true or false, not '" + values[0] + "'");
+    return store.setBool(setting.key, *flag) ? 0 : writeFailed(store);
+}
+
+int setSeconds(JsonPreferencesStore& store, const Setting& setting, CommandArgs values) {
+    const std::string key(setting.key);
+    if (values.size() != 1) return usageError(key + " takes one value, a number of seconds");
+    auto seconds = parseSeconds(values[0]);
+    if (!seconds) {
+        return usageError(key + " is a number of seconds such as 1.5, not '" + values[0] + "'");
+    }
+    const double stored = SettingsStore::clampPauseSeconds(*seconds);
+    if (!store.setDouble(setting.key, stored)) return writeFailed(store);
+    if (stored != *seconds) {
+        std::cerr << "tolva settings: note: " << values[0] << " is below the shortest pause; stored "
+                  << formatNumber(stored) << "\n";
     }
     return 0;
+}
+
+// Why an identifier cannot be kept (`which` names it in the message), or nothing.
+std::optional<std::string> identifierProblem(const std::string& identifier, const std::string& which) {
+    if (identifier.empty()) return which + " is empty";
+    if (!is_valid_utf8(identifier)) return which + " is not valid UTF-8";
+    for (char c : identifier) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return which + " holds a control character";
+    }
+    return std::nullopt;
+}
+
+int setIdentifiers(JsonPreferencesStore& store, const Setting& setting, CommandArgs values) {
+    std::vector<std::string> identifiers;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string& identifier = values[i];
+        if (auto problem = identifierProblem(identifier, "identifier " + std::to_string(i + 1))) {
+            return usageError(*problem);
+        }
+        bool seen = false;
+        for (const auto& kept : identifiers) seen = seen || kept == identifier;
+        if (!seen) identifiers.push_back(identifier);
+    }
+    return store.setStringArray(setting.key, identifiers) ? 0 : writeFailed(store);
+}
+
+int setSetting(JsonPreferencesStore& store, const Setting& setting, CommandArgs values) {
+    switch (setting.kind) {
+        case SettingKind::flag:
+        case SettingKind::looseFlag: return setFlag(store, setting, values);
+        case SettingKind::seconds: return setSeconds(store, setting, values);
+        case SettingKind::identifiers: return setIdentifiers(store, setting, values);
+    }
+    return 0;
+}
+
+// get, set and reset: the actions on one KEY of the settings file at `path`.
+int runKeyAction(const std::string& action, CommandArgs rest, const std::string& path) {
+    if (rest.empty()) return usageError(action + " needs a KEY");
+    const Setting* setting = findSetting(rest[0]);
+    if (setting == nullptr) return unknownKey(rest[0]);
+    const CommandArgs values = rest.subspan(1);
+
+    JsonPreferencesStore store(path);
+    if (action == "get") {
+        if (!values.empty()) return usageError("get takes one KEY");
+        printValue(*setting, store, false);
+        return 0;
+    }
+    if (action == "reset") {
+        if (!values.empty()) return usageError("reset takes one KEY");
+        return store.remove(setting->key) ? 0 : writeFailed(store);
+    }
+    return setSetting(store, *setting, values);
 }
 
 int runSettings(CommandArgs args) {
@@ -293,22 +323,7 @@ int runSettings(CommandArgs args) {
     if (action != "get" && action != "set" && action != "reset") {
         return usageError("unknown action '" + action + "'; the actions are list, get, set and reset");
     }
-    if (rest.empty()) return usageError(action + " needs a KEY");
-    const Setting* setting = findSetting(rest[0]);
-    if (setting == nullptr) return unknownKey(rest[0]);
-    const CommandArgs values = rest.subspan(1);
-
-    JsonPreferencesStore store(*path);
-    if (action == "get") {
-        if (!values.empty()) return usageError("get takes one KEY");
-        printValue(*setting, store, false);
-        return 0;
-    }
-    if (action == "reset") {
-        if (!values.empty()) return usageError("reset takes one KEY");
-        return store.remove(setting->key) ? 0 : writeFailed(store);
-    }
-    return setSetting(store, *setting, values);
+    return runKeyAction(action, rest, *path);
 }
 
 const CommandRegistration kRegistration(Command{

@@ -194,7 +194,7 @@ private:
         const auto elapsed =
             std::chrono::duration<double>(desktop_.clock().systemUptime() - sim::SimDesktop::kStartUptime);
         const auto milliseconds = static_cast<std::int64_t>(std::floor(elapsed.count() * 1000.0));
-        const std::int64_t ofDay = milliseconds % (24 * 3600 * 1000);
+        const std::int64_t ofDay = milliseconds % (std::int64_t{24} * 3600 * 1000);
         char line[48];
         std::snprintf(line, sizeof line, "%02d:%02d:%02d.%03d", static_cast<int>(ofDay / 3600000),
                       static_cast<int>(ofDay / 60000 % 60), static_cast<int>(ofDay / 1000 % 60),

@@ -66,6 +66,30 @@ std::vector<std::string> splitCommas(std::string_view list) {
     return items;
 }
 
+// Applies one NAME=VALUE word of a source statement; false when it is not one of them.
+bool applySourceSetting(platform::InputSourceDescriptor& source, std::string_view name, std::string_view value) {
+    if (name == "languages") {
+        source.languages = splitCommas(value);
+    } else if (name == "kind" && value == "method") {
+        source.type = std::string(platform::kKeyboardInputModeType);
+    } else if (name == "kind" && value == "layout") {
+        source.type = std::string(platform::kKeyboardLayoutType);
+    } else if (name == "kind" && value == "untyped") {
+        source.type.reset();
+    } else if (name == "category" && value == "keyboard") {
+        source.category = std::string(platform::kKeyboardInputSourceCategory);
+    } else if (name == "category" && value == "palette") {
+        source.category = std::string(platform::kPaletteInputSourceCategory);
+    } else if (name == "category" && value == "none") {
+        source.category.reset();
+    } else if (name == "selectable" && (value == "yes" || value == "no")) {
+        source.selectCapable = value == "yes";
+    } else {
+        return false;
+    }
+    return true;
+}
+
 std::optional<Answer> parseAnswer(std::string_view word) {
     if (word == "silent") return Answer::silent;
     if (word == "accept") return Answer::accept;
@@ -119,23 +143,7 @@ InputSourceLines::Result InputSourceLines::defineSource(const ScriptStatement& s
             current = true;
         } else if (equals == std::string_view::npos) {
             return failure("source: unknown word \"" + std::string(word) + "\"");
-        } else if (name == "languages") {
-            source.languages = splitCommas(value);
-        } else if (name == "kind" && value == "method") {
-            source.type = std::string(platform::kKeyboardInputModeType);
-        } else if (name == "kind" && value == "layout") {
-            source.type = std::string(platform::kKeyboardLayoutType);
-        } else if (name == "kind" && value == "untyped") {
-            source.type.reset();
-        } else if (name == "category" && value == "keyboard") {
-            source.category = std::string(platform::kKeyboardInputSourceCategory);
-        } else if (name == "category" && value == "palette") {
-            source.category = std::string(platform::kPaletteInputSourceCategory);
-        } else if (name == "category" && value == "none") {
-            source.category.reset();
-        } else if (name == "selectable" && (value == "yes" || value == "no")) {
-            source.selectCapable = value == "yes";
-        } else {
+        } else if (!applySourceSetting(source, name, value)) {
             return failure("source: unknown setting \"" + std::string(word) + "\"");
         }
     }

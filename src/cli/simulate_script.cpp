@@ -85,6 +85,29 @@ std::optional<std::string> readQuoted(std::string_view text, std::size_t& at) {
     return std::nullopt;
 }
 
+// Reads the words and quoted texts from text[at] on into the statement's arguments.
+std::optional<ScriptError> readArguments(std::string_view text, std::size_t at, ScriptStatement& statement) {
+    while (true) {
+        while (at < text.size() && isBlank(text[at])) ++at;
+        if (at == text.size()) break;
+        if (text[at] == '"') {
+            auto quoted = readQuoted(text, at);
+            if (!quoted) return ScriptError{statement.line, "a quoted text is not closed or has a bad escape"};
+            if (at < text.size() && !isBlank(text[at])) {
+                return ScriptError{statement.line, "a quoted text runs into a word"};
+            }
+            statement.args.push_back(std::move(*quoted));
+            statement.quoted.push_back(true);
+            continue;
+        }
+        const std::size_t start = at;
+        while (at < text.size() && !isBlank(text[at])) ++at;
+        statement.args.emplace_back(text.substr(start, at - start));
+        statement.quoted.push_back(false);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::variant<ScriptStatement, ScriptError>> parseScriptLine(std::string_view text, std::size_t line) {
@@ -100,22 +123,7 @@ std::optional<std::variant<ScriptStatement, ScriptError>> parseScriptLine(std::s
     statement.word = std::string(text.substr(wordStart, at - wordStart));
     if (at < text.size()) statement.rest = std::string(text.substr(at + 1));
 
-    while (true) {
-        while (at < text.size() && isBlank(text[at])) ++at;
-        if (at == text.size()) break;
-        if (text[at] == '"') {
-            auto quoted = readQuoted(text, at);
-            if (!quoted) return ScriptError{line, "a quoted text is not closed or has a bad escape"};
-            if (at < text.size() && !isBlank(text[at])) return ScriptError{line, "a quoted text runs into a word"};
-            statement.args.push_back(std::move(*quoted));
-            statement.quoted.push_back(true);
-            continue;
-        }
-        const std::size_t start = at;
-        while (at < text.size() && !isBlank(text[at])) ++at;
-        statement.args.emplace_back(text.substr(start, at - start));
-        statement.quoted.push_back(false);
-    }
+    if (auto error = readArguments(text, at, statement)) return *error;
     return statement;
 }
 
