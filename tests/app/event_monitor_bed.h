@@ -87,7 +87,7 @@ public:
         const auto lines = app::DiagnosticLog::recentLines(1);
         return lines.empty() ? std::string() : lines.back();
     }
-    void setExcluded(std::vector<std::string> ids) {
+    void setExcluded(const std::vector<std::string>& ids) {
         settings.setStringArray(app::SettingsStore::kExcludedBundleIDsKey, ids);
     }
     // The desktop's input methods: a plain US layout (current) and a Zhuyin method.

@@ -15,7 +15,7 @@ namespace {
 using platform::InputMethod;
 using platform::InputMethodKind;
 
-InputMethod method(std::string id, std::vector<std::string> languages,
+InputMethod method(const std::string& id, std::vector<std::string> languages,
                    InputMethodKind kind = InputMethodKind::inputMethod) {
     return {id, id, std::move(languages), kind};
 }

@@ -140,6 +140,7 @@ TEST(SettingsStore, FormatPauseSeconds) {
 
 TEST(SettingsStore, PresetsInOrderWithTheirTexts) {
     std::vector<std::string> texts;
+    texts.reserve(SettingsStore::pauseSecondsPresets.size());
     for (double preset : SettingsStore::pauseSecondsPresets) texts.push_back(SettingsStore::formatPauseSeconds(preset));
     EXPECT_EQ(texts, (std::vector<std::string>{"0.5 秒", "0.7 秒", "1 秒", "1.5 秒", "2 秒"}));
 
