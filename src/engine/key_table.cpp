@@ -53,14 +53,6 @@ std::optional<KeyTable> KeyTable::open(std::span<const std::byte> section, DataK
     return table;
 }
 
-std::string_view KeyTable::key(std::uint32_t index) const {
-    if (index >= count_) return {};
-    const std::uint32_t begin = ends_[index];
-    const std::uint32_t end = ends_[index + 1];
-    if (begin > end || end > chars_.size()) return {};
-    return chars_.substr(begin, end - begin);
-}
-
 std::optional<std::uint32_t> KeyTable::find(std::string_view key) const {
     if (count_ == 0) return std::nullopt;
     const std::uint64_t bucket = data_hash(key) & mask_;

@@ -37,7 +37,13 @@ public:
     // The index of `key`, or nothing.
     std::optional<std::uint32_t> find(std::string_view key) const;
     bool contains(std::string_view key) const { return find(key).has_value(); }
-    std::string_view key(std::uint32_t index) const;
+    std::string_view key(std::uint32_t index) const {
+        if (index >= count_) return {};
+        const std::uint32_t begin = ends_[index];
+        const std::uint32_t end = ends_[index + 1];
+        if (begin > end || end > chars_.size()) return {};
+        return chars_.substr(begin, end - begin);
+    }
     // The value of the key at `index`, or nothing when it has none.
     std::optional<std::int64_t> value(std::uint32_t index) const;
     // The value of `key`, or nothing when the key is absent or has no value.

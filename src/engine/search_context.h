@@ -16,7 +16,10 @@ inline constexpr char32_t no_char = 0x110000;  // above every scalar value
 struct Context {
     std::array<char32_t, 3> slots{no_char, no_char, no_char};  // prev3, prev2, prev1
 
-    bool operator==(const Context&) const = default;
+    // Slot by slot: a defaulted comparison of the array calls memcmp.
+    bool operator==(const Context& other) const {
+        return slots[0] == other.slots[0] && slots[1] == other.slots[1] && slots[2] == other.slots[2];
+    }
 
     // The context after appending a word of the given characters.
     Context extended(std::span<const char32_t> word) const {

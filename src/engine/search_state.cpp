@@ -17,22 +17,21 @@ constexpr double tolerance = 1e-9;
 // far more than the score recombination can lose on near ties.
 constexpr double floor_margin = 1e-6;
 
-// Restores a heap (the greatest element by `lower` on top) whose top has
-// just become lower.
+// Replaces the top of a heap (the greatest element by `lower` on top) with
+// `value`, which is no greater than the old top, and restores the heap.
 template <typename T, typename Lower>
-void sift_down(std::vector<T>& heap, const Lower& lower) {
+void replace_top(std::vector<T>& heap, const T value, const Lower& lower) {
     const std::size_t n = heap.size();
-    const T moved = heap.front();
     std::size_t at = 0;
     while (true) {
         std::size_t child = 2 * at + 1;
         if (child >= n) break;
         if (child + 1 < n && lower(heap[child], heap[child + 1])) ++child;
-        if (!lower(moved, heap[child])) break;
+        if (!lower(value, heap[child])) break;
         heap[at] = heap[child];
         at = child;
     }
-    heap[at] = moved;
+    heap[at] = value;
 }
 
 }  // namespace
@@ -104,7 +103,6 @@ int TextPool::compare(TextId a, std::string_view a_piece, TextId b, std::string_
 }
 
 void PositionMap::insert(const Candidate& candidate) {
-    if (entries_.empty()) entries_.reserve(64);
     if ((entries_.size() + 1) * 2 > slots_.size()) grow();
     entries_.push_back(candidate);
     entries_.back().arrival = static_cast<std::uint32_t>(entries_.size() - 1);
@@ -115,6 +113,7 @@ void PositionMap::insert(const Candidate& candidate) {
 }
 
 void PositionMap::grow() {
+    if (entries_.capacity() < 64) entries_.reserve(64);
     const std::size_t capacity = std::max<std::size_t>(128, slots_.size() * 2);
     slots_.assign(capacity, 0);
     const std::size_t mask = capacity - 1;
@@ -139,8 +138,7 @@ void PositionMap::raise_floor(double score, std::size_t beam) {
         if (best_scores_.size() < beam) return;
         std::make_heap(best_scores_.begin(), best_scores_.end(), std::greater<>());
     } else if (score > best_scores_.front()) {
-        best_scores_.front() = score;
-        sift_down(best_scores_, std::greater<>());
+        replace_top(best_scores_, score, std::greater<>());
     } else {
         return;
     }
@@ -251,7 +249,7 @@ void SearchState::settle(std::size_t position) {
         o.check_patterns = shapes.any_repeated || shapes.may_match_any(chars);
         if (o.check_patterns) {
             for (const Candidate& candidate : from) {
-                if (may_have_pattern(candidate.context, chars)) push_word(o, candidate, position);
+                if (may_have_pattern(candidate.context, chars)) push_with_bonus(o, candidate, position);
             }
         }
         queue.push_back(Next{from.front().score + o.score - o.cost, k, 0});
@@ -259,20 +257,22 @@ void SearchState::settle(std::size_t position) {
     std::make_heap(queue.begin(), queue.end(), lower);
     PositionMap& target = maps_[position];
     while (!queue.empty() && queue.front().bound >= target.floor()) {
-        Next& next = queue.front();
+        const Next next = queue.front();
         const Offer& o = offers[next.offer];
         const std::span<const Candidate> from = maps_[o.source].entries();
         const Candidate& candidate = from[next.candidate];
+        // Pushes without a bonus (those with one were made above) score exactly
+        // their bound, which the floor has just been checked against.
         if (!o.check_patterns || !may_have_pattern(candidate.context, chars_of(o))) {
-            push_word(o, candidate, position);
+            insert(position, candidate.context.extended(chars_of(o)), next.bound, candidate.text, o.text);
         }
-        if (++next.candidate < from.size()) {
+        if (const std::uint32_t following = next.candidate + 1; following < from.size()) {
             // The offer's next push scores no more than this one: move it down.
-            next.bound = from[next.candidate].score + o.score - o.cost;
-            sift_down(queue, lower);
+            replace_top(queue, Next{from[following].score + o.score - o.cost, next.offer, following}, lower);
         } else {
-            std::pop_heap(queue.begin(), queue.end(), lower);
+            const Next last = queue.back();
             queue.pop_back();
+            if (!queue.empty()) replace_top(queue, last, lower);
         }
     }
     // A settled position gets no more offers; its buffer serves a later one.
@@ -310,13 +310,10 @@ void SearchState::PatternShapes::build(std::span<const Candidate> candidates) {
     }
 }
 
-void SearchState::push_word(const Offer& offer, const Candidate& candidate, std::size_t position) {
+void SearchState::push_with_bonus(const Offer& offer, const Candidate& candidate, std::size_t position) {
     const std::span<const char32_t> chars = chars_of(offer);
     double total = candidate.score + offer.score - offer.cost;
-    // Adding a bonus of exactly zero would change nothing.
-    if (may_have_pattern(candidate.context, chars)) {
-        total += pattern_terms_.bonus(candidate.context, chars);
-    }
+    total += pattern_terms_.bonus(candidate.context, chars);
     if (total < maps_[position].floor()) return;
     insert(position, candidate.context.extended(chars), total, candidate.text, offer.text);
 }

@@ -86,24 +86,23 @@ public:
     // new entry with that context (and the score and text of Candidate{}) is
     // at the end.
     Candidate& find_or_add(const Context& context, bool& added) {
-        if (entries_.empty()) entries_.reserve(64);
         // Room for one more first, so that the probe's free slot stays valid.
         if ((entries_.size() + 1) * 2 > slots_.size()) grow();
         const std::size_t mask = slots_.size() - 1;
+        std::uint32_t* const slots = slots_.data();
         std::size_t slot = hash_of(context) & mask;
-        for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
-            Candidate& entry = entries_[slots_[slot] - 1];
+        for (std::uint32_t at = slots[slot]; at != 0; at = slots[slot]) {
+            Candidate& entry = entries_[at - 1];
             if (entry.context == context) {
                 added = false;
                 return entry;
             }
+            slot = (slot + 1) & mask;
         }
         added = true;
-        Candidate& entry = entries_.emplace_back();
-        entry.context = context;
-        entry.arrival = static_cast<std::uint32_t>(entries_.size() - 1);
-        slots_[slot] = static_cast<std::uint32_t>(entries_.size());
-        return entry;
+        const auto arrival = static_cast<std::uint32_t>(entries_.size());
+        slots[slot] = arrival + 1;
+        return entries_.emplace_back(Candidate{context, 0.0, TextPool::empty_text, arrival});
     }
     // Empty again, keeping the room.
     void clear();
@@ -181,7 +180,8 @@ private:
     };
 
     void insert(std::size_t position, const Context& context, double score, TextId parent, std::string_view piece);
-    void push_word(const Offer& offer, const Candidate& candidate, std::size_t position);
+    // Pushes a candidate extended by an offer's word when its pattern bonus may be non-zero.
+    void push_with_bonus(const Offer& offer, const Candidate& candidate, std::size_t position);
     std::span<const char32_t> chars_of(const Offer& offer) const {
         return {word_chars_.data() + offer.chars_at, offer.char_count};
     }

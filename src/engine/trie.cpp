@@ -61,19 +61,6 @@ NodeIndex Trie::find(std::u32string_view keys) const {
     return node;
 }
 
-NodeIndex Trie::search_children(NodeRange range, std::uint32_t label) const {
-    while (range.first < range.last) {
-        const NodeIndex middle = range.first + static_cast<NodeIndex>(range.size() / 2);
-        if (labels_[middle] == label) return middle;
-        if (labels_[middle] < label) {
-            range.first = middle + 1;
-        } else {
-            range.last = middle;
-        }
-    }
-    return no_node;
-}
-
 std::uint32_t Trie::creation_order(NodeIndex node) const {
     const WordRange range = words(node);
     return range.empty() ? no_node : creation_[range.first];

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
@@ -95,8 +98,8 @@ public:
 private:
     std::uint32_t child_start(NodeIndex node) const { return bases_[node >> block_bits].child + links_[node].child; }
     std::uint32_t word_start(NodeIndex node) const { return bases_[node >> block_bits].word + links_[node].word; }
-    // The node of `label` among the (many) nodes of `range`, or no_node.
-    NodeIndex search_children(NodeRange range, std::uint32_t label) const;
+    // The node of `label` among the nodes of `range`, or no_node.
+    NodeIndex find_label(NodeRange range, std::uint32_t label) const;
     // The label of `key`, or no_label when no edge carries it.
     std::uint32_t label_of(char32_t key) const;
     static constexpr std::uint32_t no_label = 0x100;
@@ -157,12 +160,32 @@ inline NodeIndex Trie::child(NodeIndex node, char32_t key) const {
     const std::uint32_t label = label_of(key);
     if (label == no_label) return no_node;
     if (node == root) return root_children_[label];
-    const NodeRange range = children(node);
-    // Labels ascend; below the root a node has a handful of children.
-    if (range.size() > 8) return search_children(range, label);
-    for (NodeIndex c = range.first; c < range.last; ++c) {
-        if (labels_[c] == label) return c;
-        if (labels_[c] > label) break;
+    return find_label(children(node), label);
+}
+
+// Siblings have distinct labels, so the first equal byte is the child. Eight
+// labels are compared at a time, without a branch per label: a byte of
+// `labels ^ (label in every byte)` is zero where they are equal.
+inline NodeIndex Trie::find_label(NodeRange range, std::uint32_t label) const {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    const std::uint64_t pattern = ones * label;
+    for (NodeIndex at = range.first; at < range.last; at += 8) {
+        const std::size_t count = std::min<std::size_t>(8, range.last - at);
+        if (std::endian::native != std::endian::little || labels_.size() - at < 8) {
+            for (NodeIndex c = at; c < at + count; ++c) {
+                if (labels_[c] == label) return c;
+            }
+            continue;
+        }
+        std::uint64_t word = 0;
+        std::memcpy(&word, labels_.data() + at, sizeof word);
+        const std::uint64_t x = word ^ pattern;
+        // The lowest flagged byte is the lowest zero byte (a borrow can only
+        // flag bytes above a zero byte); bytes past the range are dropped.
+        std::uint64_t found = (x - ones) & ~x & highs;
+        if (count < 8) found &= (std::uint64_t{1} << (8 * count)) - 1;
+        if (found != 0) return at + static_cast<NodeIndex>(std::countr_zero(found) / 8);
     }
     return no_node;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -30,12 +31,19 @@ public:
 
 private:
     struct Frame {
-        NodeIndex node;
-        std::size_t pos;
         double cost;  // 0 until the path's one edit
-        std::size_t depth;
+        NodeIndex node;
+        std::uint32_t pos;
+        std::uint32_t depth;
     };
+    // The walk's stack: frames [0, top_) of stack_, which only grows.
+    void push(const Frame& frame) {
+        if (top_ == stack_.size()) grow();
+        stack_[top_++] = frame;
+    }
+    void grow();
     std::vector<Frame> stack_;
+    std::size_t top_ = 0;
     std::vector<TypoHit> hits_;
 };
 

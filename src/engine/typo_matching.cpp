@@ -29,8 +29,8 @@ std::span<const TypoHit> TypoWalk::run(const Engine& engine, std::span<const cha
     const std::size_t n = chars.size();
     hits_.clear();
     if (nodes.node_count() == 0) return {};
-    std::vector<Frame>& stack = stack_;
-    stack.assign(1, Frame{Trie::root, i, 0.0, 0});
+    top_ = 0;
+    push(Frame{0.0, Trie::root, static_cast<std::uint32_t>(i), 0});
     std::vector<TypoHit>& hits = hits_;
 
     // The hits ordered best first: rank descending, then pos, then node in
@@ -77,13 +77,12 @@ std::span<const TypoHit> TypoWalk::run(const Engine& engine, std::span<const cha
     const auto insert_every_child = [&](const Frame& frame) {
         const NodeRange children = nodes.children(frame.node);
         for (NodeIndex child = children.first; child < children.last; ++child) {
-            stack.push_back(Frame{child, frame.pos, insertion_cost, frame.depth + 1});
+            push(Frame{insertion_cost, child, frame.pos, frame.depth + 1});
         }
     };
 
-    while (!stack.empty()) {
-        const Frame frame = stack.back();
-        stack.pop_back();
+    while (top_ != 0) {
+        const Frame frame = stack_[--top_];
         if (hopeless(frame.node, frame.cost)) continue;
         const bool at_root = frame.node == Trie::root;
         if (frame.cost > 0 && !at_root && frame.depth >= min_hit_depth && !nodes.words(frame.node).empty()) {
@@ -94,7 +93,7 @@ std::span<const TypoHit> TypoWalk::run(const Engine& engine, std::span<const cha
         const char32_t b = at_end ? 0 : chars[frame.pos];
         if (!at_end && b == U' ') {
             // A space inside a word is skipped; none is read before the word's first key.
-            if (!at_root) stack.push_back(Frame{frame.node, frame.pos + 1, frame.cost, frame.depth});
+            if (!at_root) push(Frame{frame.cost, frame.node, frame.pos + 1, frame.depth});
             continue;
         }
         if (at_end || !is_key(b)) {
@@ -103,13 +102,13 @@ std::span<const TypoHit> TypoWalk::run(const Engine& engine, std::span<const cha
         }
 
         if (const NodeIndex child = nodes.child(frame.node, b); child != no_node) {
-            stack.push_back(Frame{child, frame.pos + 1, frame.cost, frame.depth + 1});
+            push(Frame{frame.cost, child, frame.pos + 1, frame.depth + 1});
         }
         if (frame.cost > 0) continue;
 
         for (const char32_t k : neighbours(b)) {
             if (const NodeIndex child = nodes.child(frame.node, k); child != no_node) {
-                stack.push_back(Frame{child, frame.pos + 1, substitution_cost, frame.depth + 1});
+                push(Frame{substitution_cost, child, frame.pos + 1, frame.depth + 1});
             }
         }
         if (frame.pos + 1 < n) {
@@ -117,13 +116,13 @@ std::span<const TypoHit> TypoWalk::run(const Engine& engine, std::span<const cha
             if (b2 != b && is_key(b2)) {
                 if (const NodeIndex c1 = nodes.child(frame.node, b2); c1 != no_node) {
                     if (const NodeIndex c2 = nodes.child(c1, b); c2 != no_node) {
-                        stack.push_back(Frame{c2, frame.pos + 2, transposition_cost, frame.depth + 2});
+                        push(Frame{transposition_cost, c2, frame.pos + 2, frame.depth + 2});
                     }
                 }
             }
             if (!at_root) {
                 if (stray_key(chars, frame.pos)) {
-                    stack.push_back(Frame{frame.node, frame.pos + 1, stray_cost, frame.depth});
+                    push(Frame{stray_cost, frame.node, frame.pos + 1, frame.depth});
                 }
                 insert_every_child(frame);
             }
@@ -135,6 +134,8 @@ std::span<const TypoHit> TypoWalk::run(const Engine& engine, std::span<const cha
     std::sort(hits.begin(), hits.end(), ranks_before);
     return hits;
 }
+
+void TypoWalk::grow() { stack_.resize(std::max<std::size_t>(64, stack_.size() * 2)); }
 
 void typo_step(const Engine& engine, SearchState& state, TypoWalk& walk, std::span<const char32_t> chars, std::size_t i,
                std::span<const Candidate> from) {
