@@ -1,6 +1,7 @@
 #include "engine/search_state.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 
@@ -19,6 +20,13 @@ constexpr double floor_margin = 1e-6;
 
 // Replaces the top of a heap (the greatest element by `lower` on top) with
 // `value`, which is no greater than the old top, and restores the heap.
+// The order of finite doubles as unsigned integers (-0 taken as +0), which
+// compare in fewer steps.
+std::uint64_t ordered_bits(double x) {
+    const auto bits = std::bit_cast<std::uint64_t>(x + 0.0);
+    return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+
 template <typename T, typename Lower>
 void replace_top(std::vector<T>& heap, const T value, const Lower& lower) {
     const std::size_t n = heap.size();
@@ -233,10 +241,12 @@ void SearchState::offer(std::size_t source, std::size_t target, WordIndex word, 
 void SearchState::settle(std::size_t position) {
     std::vector<Offer>& offers = offers_[position];
     if (offers.empty()) return;
+    // Bound descending, then offer ascending (an offer is in the queue once).
     const auto lower = [](const Next& a, const Next& b) {
-        if (a.bound != b.bound) return a.bound < b.bound;
-        if (a.offer != b.offer) return a.offer > b.offer;
-        return a.candidate > b.candidate;
+        return a.order < b.order || (a.order == b.order && a.offer > b.offer);
+    };
+    const auto next_of = [](double bound, std::uint32_t offer, std::uint32_t candidate) {
+        return Next{ordered_bits(bound), bound, offer, candidate};
     };
     std::vector<Next>& queue = queue_;
     queue.clear();
@@ -252,7 +262,7 @@ void SearchState::settle(std::size_t position) {
                 if (may_have_pattern(candidate.context, chars)) push_with_bonus(o, candidate, position);
             }
         }
-        queue.push_back(Next{from.front().score + o.score - o.cost, k, 0});
+        queue.push_back(next_of(from.front().score + o.score - o.cost, k, 0));
     }
     std::make_heap(queue.begin(), queue.end(), lower);
     PositionMap& target = maps_[position];
@@ -268,7 +278,7 @@ void SearchState::settle(std::size_t position) {
         }
         if (const std::uint32_t following = next.candidate + 1; following < from.size()) {
             // The offer's next push scores no more than this one: move it down.
-            replace_top(queue, Next{from[following].score + o.score - o.cost, next.offer, following}, lower);
+            replace_top(queue, next_of(from[following].score + o.score - o.cost, next.offer, following), lower);
         } else {
             const Next last = queue.back();
             queue.pop_back();

@@ -174,6 +174,7 @@ private:
     };
     // The next push of an offer and the most it can score.
     struct Next {
+        std::uint64_t order;  // the bound's order
         double bound;
         std::uint32_t offer;
         std::uint32_t candidate;

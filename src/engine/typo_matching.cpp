@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "engine/engine.h"
@@ -44,6 +45,8 @@ std::span<const TypoHit> TypoWalk::run(const Engine& engine, std::span<const cha
     // each at its lowest cost; once it is full, the worst of them is the bar
     // every later hit has to clear.
     std::size_t worst = 0;
+    // The rank of hits[worst] once `hits` is full; until then nothing is below it.
+    double bar = -std::numeric_limits<double>::infinity();
     const auto record = [&](const Frame& frame) {
         const TypoHit hit{frame.pos, frame.node, frame.cost,
                           bounded_score(nodes.score(nodes.words(frame.node).first)) - frame.cost};
@@ -64,20 +67,22 @@ std::span<const TypoHit> TypoWalk::run(const Engine& engine, std::span<const cha
         for (std::size_t k = 1; k < hits.size(); ++k) {
             if (ranks_before(hits[worst], hits[k])) worst = k;
         }
+        if (hits.size() == max_typo_hits) bar = hits[worst].rank;
     };
     // Whether nothing below the frame's node can make the cut: every hit
     // there scores at most the subtree's best word, less the edit's cost
     // (at least the cheapest edit's while none has been made).
     const auto hopeless = [&](NodeIndex node, double cost) {
-        if (hits.size() < max_typo_hits) return false;
         const double least_cost = cost > 0 ? cost : cheapest_edit_cost;
-        return nodes.subtree_best(node) - least_cost < hits[worst].rank;
+        return nodes.subtree_best(node) - least_cost < bar;
     };
 
+    // A frame that is hopeless now stays so (the bar only rises), so children
+    // that are hopeless already are not pushed at all.
     const auto insert_every_child = [&](const Frame& frame) {
         const NodeRange children = nodes.children(frame.node);
         for (NodeIndex child = children.first; child < children.last; ++child) {
-            push(Frame{insertion_cost, child, frame.pos, frame.depth + 1});
+            if (!hopeless(child, insertion_cost)) push(Frame{insertion_cost, child, frame.pos, frame.depth + 1});
         }
     };
 
