@@ -27,6 +27,8 @@ public:
 
     std::optional<platform::FocusedApplication> focusedApplication() const override;
     [[nodiscard]] util::Subscription observeFocus(Observer observer) override;
+    // fcitx5 knows text fields, not windows: it cannot bring an application forward.
+    bool activate(const platform::FocusedApplication&) override { return false; }
 
     static std::optional<platform::FocusedApplication> applicationOf(const fcitx::InputContext* inputContext);
 

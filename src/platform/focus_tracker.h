@@ -36,6 +36,13 @@ public:
     // application, with the new one (the same application again when only its window changed).
     [[nodiscard]] virtual util::Subscription observeFocus(Observer observer) = 0;
 
+    // Asks the desktop to bring the application back to the front with the keyboard focus, in the
+    // window where it last had the focus while this tracker watched (same identifier and process).
+    // True when the request went out: the focus moves later, or not at all if the desktop refuses,
+    // and observers hear of it like any other change. False, with nothing asked, when the backend
+    // cannot bring windows forward, saw no window of that application, or that window is gone.
+    virtual bool activate(const FocusedApplication& application) = 0;
+
 protected:
     FocusTracker() = default;
 };

@@ -26,7 +26,7 @@ using namespace tolva;
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    // The window class "Tolva" lets the monitor recognise this program's own windows.
+    // The window class (WM_CLASS "tolva-app", "tolva") lets the monitor recognise this program's own windows.
     QApplication::setApplicationName(QStringLiteral("tolva"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tolva"));
     QGuiApplication::setDesktopFileName(QStringLiteral("tolva"));

@@ -31,6 +31,7 @@ class NoFocus final : public platform::FocusTracker {
 public:
     std::optional<platform::FocusedApplication> focusedApplication() const override { return std::nullopt; }
     util::Subscription observeFocus(Observer) override { return {}; }
+    bool activate(const platform::FocusedApplication&) override { return false; }
 };
 
 class NoInputMethods final : public platform::InputMethodControl {

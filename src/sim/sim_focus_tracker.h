@@ -26,6 +26,19 @@ public:
         return util::Subscription([observation]() mutable { observation.reset(); });
     }
 
+    // Brings the workspace's application with this identifier and process to the front.
+    bool activate(const platform::FocusedApplication& application) override {
+        for (const SimApplication& candidate : workspace_.applications()) {
+            if (candidate.processIdentifier() != application.processId ||
+                candidate.bundleIdentifier() != application.identifier)
+                continue;
+            // The workspace hands out its applications by reference; the deque keeps them in place.
+            workspace_.activate(const_cast<SimApplication&>(candidate));
+            return true;
+        }
+        return false;
+    }
+
     static std::optional<platform::FocusedApplication> focusedOf(
         const std::optional<platform::RunningApplication>& application) {
         if (!application || !application->bundleIdentifier) return std::nullopt;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/shell/settings_view_content.h"
+#include "app/shell/status_panel_content.h"
 #include "shell_controller_fixture.h"
 
 namespace tolva::app {
@@ -87,6 +89,100 @@ TEST_F(ShellControllerCommandsTest, ConvertAndUndo) {
     expectFeedback("目前沒有可還原的轉換", true);
     EXPECT_EQ(terminal.field().text(), "su3cl3");
 }
+
+// Each undo control (status menu item, status panel row, settings window button) is enabled
+// exactly when pressing it undoes something, with this program's own window in front too: from
+// there the converted application is brought back and the undo typed once it is in front.
+struct UndoControlCase {
+    const char* name;
+    std::function<void(sim::SimDesktop&, ShellController&, sim::SimApplication& own)> steps;
+    bool enabled;
+    std::string terminalAfter;
+};
+
+class UndoControlTest : public ShellControllerFixture, public testing::WithParamInterface<UndoControlCase> {
+protected:
+    // Whether each control is enabled, in the order menu item, panel row, settings button.
+    std::vector<bool> undoControls() {
+        std::vector<bool> enabled;
+        const Menu menu = controller().statusMenu();
+        const MenuItem* item = findMenuItem(menu, "還原上一筆（⌃⌥Z）");
+        enabled.push_back(item != nullptr && item->enabled);
+        for (const StatusPanelRow& row : statusPanelContent(model())) {
+            const auto* menuRow = std::get_if<MenuRow>(&row);
+            if (menuRow != nullptr && menuRow->action == ShellCommand::undoNow) enabled.push_back(menuRow->enabled);
+        }
+        for (const auto& section : settingsViewContent(model()).sections) {
+            for (const SettingsControl& control : section) {
+                const auto* button = std::get_if<FormButton>(&control);
+                if (button != nullptr && button->action == ShellCommand::undoNow) enabled.push_back(button->enabled);
+            }
+        }
+        return enabled;
+    }
+};
+
+void convertInTerminal(sim::SimDesktop& desktop, ShellController& controller) {
+    desktop.typeText("su3cl3");
+    controller.convertNow();
+    desktop.settle();
+}
+
+TEST_P(UndoControlTest, EnabledExactlyWhenPressingUndoes) {
+    const UndoControlCase& c = GetParam();
+    start();
+    sim::SimApplication& own = desktop.workspace().addApplication("tolva", "tolva-app");
+    c.steps(desktop, controller(), own);
+    // No pulse has run since the steps: the controls follow at once.
+    EXPECT_EQ(undoControls(), std::vector<bool>(3, c.enabled));
+
+    controller().undoNow();
+    expectFeedback(c.enabled ? "已還原上一筆" : "目前沒有可還原的轉換", !c.enabled);
+    EXPECT_EQ(undoControls(), std::vector<bool>(3, false));  // undone, or on its way
+    desktop.settle();
+    EXPECT_EQ(terminal.field().text(), c.terminalAfter);
+    EXPECT_EQ(undoControls(), std::vector<bool>(3, false));
+    if (c.enabled) {
+        EXPECT_EQ(desktop.workspace().front(), &terminal);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShellControllerCommands, UndoControlTest,
+    testing::Values(
+        UndoControlCase{"ConvertedInFront", [](auto& d, auto& c, auto&) { convertInTerminal(d, c); }, true, "su3cl3"},
+        UndoControlCase{"OwnWindowInFront",
+                        [](auto& d, auto& c, auto& own) {
+                            convertInTerminal(d, c);
+                            d.workspace().activate(own);
+                            d.settle();
+                        },
+                        true, "su3cl3"},
+        UndoControlCase{"OwnWindowAfterAKeyEndedTheRecord",
+                        [](auto& d, auto& c, auto& own) {
+                            convertInTerminal(d, c);
+                            d.typeText("a");
+                            d.workspace().activate(own);
+                            d.settle();
+                        },
+                        false, "你好a"},
+        UndoControlCase{"OwnWindowWithNothingConverted",
+                        [](auto& d, auto&, auto& own) {
+                            d.typeText("su3cl3");
+                            d.workspace().activate(own);
+                            d.settle();
+                        },
+                        false, "su3cl3"},
+        UndoControlCase{"AnotherApplicationCameInBetween",
+                        [](auto& d, auto& c, auto& own) {
+                            convertInTerminal(d, c);
+                            d.workspace().activate(d.workspace().addApplication("com.example.Notes", "Notes"));
+                            d.settle();
+                            d.workspace().activate(own);
+                            d.settle();
+                        },
+                        false, "你好"}),
+    [](const testing::TestParamInfo<UndoControlCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ShellControllerCommandsTest, WithoutAMonitorConvertReportsAndUndoFails) {
     controller().shutDown();

@@ -298,16 +298,80 @@ TEST_F(UndoTest, UndoFromTheOwnWindowWaitsForTheConvertedApplication) {
     EXPECT_FALSE(monitor->canUndo());
 }
 
+// The simulated focus with moments where nothing has it, as a window manager reports between two
+// windows.
+class FocusWithGaps final : public platform::FocusTracker {
+public:
+    explicit FocusWithGaps(platform::FocusTracker& inner)
+        : inner_(inner), forwarding_(inner.observeFocus([this](const std::optional<platform::FocusedApplication>& a) {
+              nowhere_ = false;
+              observers_.notify(a);
+          })) {}
+
+    std::optional<platform::FocusedApplication> focusedApplication() const override {
+        return nowhere_ ? std::nullopt : inner_.focusedApplication();
+    }
+    util::Subscription observeFocus(Observer observer) override { return observers_.add(std::move(observer)); }
+    bool activate(const platform::FocusedApplication& application) override { return inner_.activate(application); }
+
+    void goNowhere() {
+        nowhere_ = true;
+        observers_.notify(std::nullopt);
+    }
+
+private:
+    platform::FocusTracker& inner_;
+    bool nowhere_ = false;
+    util::ObserverList<const std::optional<platform::FocusedApplication>&> observers_;
+    util::Subscription forwarding_;
+};
+
+TEST_F(UndoTest, AMomentWithoutFocusOnTheWayToTheOwnWindowKeepsTheUndo) {
+    FocusWithGaps focus(desktop.focus());
+    const platform::MonitorRoles sim = desktop.monitorRoles();
+    monitor = std::make_unique<app::EventMonitor>(
+        app::engineConverter(sharedEngine()), settings,
+        platform::MonitorRoles{sim.loop, sim.clock, sim.keys, sim.text, focus, sim.inputMethods, sim.secureInput,
+                               sim.readiness});
+    monitor->ensureRunning();
+    monitor->setApplicationActivator([&focus](const platform::FocusedApplication& a) { return focus.activate(a); });
+
+    typeKeys(*this, "su3cl3  ");
+    focus.goNowhere();
+    activate(own);
+    EXPECT_TRUE(monitor->canUndo());
+    ASSERT_TRUE(monitor->undoNow());
+    desktop.settle();
+    EXPECT_EQ(desktop.workspace().front(), notes);
+    EXPECT_EQ(field(), "su3cl3 ");
+
+    // Back to the converted application through such a moment, a new conversion still undoes.
+    typeKeys(*this, "5j/jp6  ");
+    focus.goNowhere();
+    activate(own);
+    focus.goNowhere();
+    activate(notes);
+    press(KeyCode::z, Flag::control | Flag::option);
+    EXPECT_EQ(field(), "su3cl3 5j/jp6 ");
+}
+
 TEST_F(UndoTest, UndoFromTheOwnWindowIsNotOfferedWhenItCannotReachTheApplication) {
     typeKeys(*this, "su3cl3  ");
     activate(own);
-    running.markEnded(notes->processIdentifier());
-    EXPECT_FALSE(monitor->undoNow());  // the application has gone
-    EXPECT_TRUE(monitor->canUndo());
-
     monitor->setApplicationActivator(nullptr);
     EXPECT_FALSE(monitor->canUndo());
     EXPECT_FALSE(monitor->undoNow());
+    EXPECT_EQ(field(), "你好");
+
+    // The application has gone: the undo fails once and is not offered any more.
+    monitor->setApplicationActivator([this](const platform::FocusedApplication& application) {
+        return running.activate({application.identifier, application.name, application.processId},
+                                platform::ActivationOptions::ignoringOtherApps);
+    });
+    EXPECT_TRUE(monitor->canUndo());
+    running.markEnded(notes->processIdentifier());
+    EXPECT_FALSE(monitor->undoNow());
+    EXPECT_FALSE(monitor->canUndo());
     EXPECT_EQ(field(), "你好");
 }
 

@@ -124,6 +124,21 @@ bool chooseMenuItem(const DesktopSession& desktop, pid_t pid, unsigned long icon
     return pollUntil([&] { return !visibleWindows(desktop, pid).contains(menu); }, 10.0);
 }
 
+// What a terminal shows of the bytes its program read with line editing off: DEL or BackSpace
+// erases the character before it.
+std::string shownText(const std::string& bytes) {
+    std::string text;
+    for (char byte : bytes) {
+        if (byte != '\x7f' && byte != '\b') {
+            text += byte;
+            continue;
+        }
+        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+        if (!text.empty()) text.pop_back();
+    }
+    return text;
+}
+
 std::unique_ptr<DesktopSession> startDesktop(const DesktopOptions& options) {
     std::string whyNot;
     auto desktop = DesktopSession::start(options, &whyNot);
@@ -255,5 +270,43 @@ TEST_F(TraySession, OnboardingExplainsAMissingExtension) {
     const unsigned long panel = waitForNewWindow(*desktop, app.pid(), {onboarding}, 200);
     ASSERT_NE(panel, 0u);
     EXPECT_TRUE(saveScreenshot(*desktop, panel, "status-panel-not-ready.png"));
+    EXPECT_EQ(app.stop(15, 20.0), 0);
+}
+
+// A conversion in a terminal undone from the status panel: the panel's undo brings the terminal
+// back to the front and the typed keys are there again.
+TEST_F(TraySession, UndoInThePanelGoesBackToTheConvertedTerminal) {
+    auto desktop = startDesktop({});
+    ASSERT_TRUE(desktop);
+    ChildProcess app = desktop->launch({TOLVA_APP_BINARY}, "tolva-app", {{"QT_QPA_PLATFORM", "xcb"}});
+    const unsigned long panel = waitForNewWindow(*desktop, app.pid(), {}, 200);
+    ASSERT_NE(panel, 0u) << "no status panel; see " << desktop->path("tolva-app.log");
+    ASSERT_TRUE(desktop->activate(panel));
+    ASSERT_TRUE(desktop->key({"Escape"}));
+    ASSERT_TRUE(pollUntil([&] { return !visibleWindows(*desktop, app.pid()).contains(panel); }, 20.0));
+
+    // The terminal's program gets every byte at once, so what it holds can be read at any time.
+    const std::string received = desktop->path("xterm.txt");
+    ChildProcess xterm = desktop->launch({"xterm", "-fa", "Noto Sans Mono CJK TC", "-fs", "14", "-e", "sh", "-c",
+                                          "stty raw -echo iutf8; exec cat > '" + received + "'"},
+                                         "xterm");
+    const unsigned long terminal = desktop->waitForWindowOf(xterm.pid());
+    ASSERT_NE(terminal, 0u);
+    ASSERT_TRUE(desktop->activate(terminal));
+    ASSERT_TRUE(pollUntil([&] { return readFile(received).has_value(); }, 20.0));
+    const auto holds = [&] { return shownText(readFile(received).value_or("")); };
+    ASSERT_TRUE(desktop->type("su3cl3  ", 40));
+    ASSERT_TRUE(pollUntil([&] { return holds() == "你好"; }, 20.0)) << holds();
+
+    // A second start brings the panel back, its undo enabled; in it the keyboard starts at the
+    // first switch: three more switches, "手動轉換", then "還原上一筆".
+    ChildProcess second = desktop->launch({TOLVA_APP_BINARY}, "tolva-app-second", {{"QT_QPA_PLATFORM", "xcb"}});
+    EXPECT_EQ(second.waitForExit(30.0), 0);
+    ASSERT_TRUE(pollUntil([&] { return visibleWindows(*desktop, app.pid()).contains(panel); }, 20.0));
+    ASSERT_TRUE(desktop->activate(panel));
+    EXPECT_TRUE(saveScreenshot(*desktop, panel, "status-panel-undo.png"));
+    ASSERT_TRUE(desktop->key({"Tab", "Tab", "Tab", "Tab", "Tab", "space"}, 80));
+    EXPECT_TRUE(pollUntil([&] { return holds() == "su3cl3 "; }, 20.0)) << holds();
+    EXPECT_EQ(desktop->activeWindow(), terminal);
     EXPECT_EQ(app.stop(15, 20.0), 0);
 }

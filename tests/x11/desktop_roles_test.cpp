@@ -191,6 +191,43 @@ TEST_F(DesktopRolesTest, HundredsOfDistinctCharactersArriveCompleteAndInOrder) {
     }
 }
 
+TEST_F(DesktopRolesTest, BringsAnApplicationsLastWindowBackToTheFront) {
+    platform::FocusTracker& focus = desktop_->focus();
+    std::optional<platform::FocusedApplication> xterm;
+    ASSERT_TRUE(turnUntil([&] {
+        xterm = focus.focusedApplication();
+        return xterm && xterm->processId == xterm_->process.pid();
+    }));
+    auto qt = e2e::startClient(*session(), e2e::ClientKind::qt, "qt" + std::to_string(++clients_));
+    ASSERT_TRUE(qt.has_value());
+    std::optional<platform::FocusedApplication> qtApplication;
+    ASSERT_TRUE(turnUntil([&] {
+        qtApplication = focus.focusedApplication();
+        return qtApplication && qtApplication->identifier == e2e::clientClass(e2e::ClientKind::qt);
+    }));
+
+    std::vector<std::optional<platform::FocusedApplication>> heard;
+    util::Subscription subscription =
+        focus.observeFocus([&](const std::optional<platform::FocusedApplication>& application) {
+            heard.push_back(application);
+        });
+    ASSERT_TRUE(focus.activate(*xterm));
+    ASSERT_TRUE(turnUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard.back(), xterm);
+    // It has the keyboard too.
+    ASSERT_TRUE(typeWhileTurning("ok"));
+    ASSERT_TRUE(keyWhileTurning("Return"));
+    EXPECT_TRUE(turnUntil([&] { return xterm_->text() == "ok\n"; })) << xterm_->text();
+
+    // Another process of the same class was never seen; a window that is gone cannot come back.
+    platform::FocusedApplication stranger = *xterm;
+    stranger.processId += 100000;
+    EXPECT_FALSE(focus.activate(stranger));
+    qt->process.stop();
+    EXPECT_FALSE(focus.activate(*qtApplication));
+    EXPECT_EQ(heard.size(), 1u);
+}
+
 TEST_F(DesktopRolesTest, AChordAnotherClientHoldsIsReportedUnclaimed) {
     auto other = connect();
     const int space = XKeysymToKeycode(other->get(), 0x20);

@@ -11,10 +11,10 @@ namespace tolva::app {
 inline constexpr std::string_view kOwnApplicationIdentifier = "app.tolva.mac";
 
 // Every identifier under which a desktop names this program's own windows: the one above, the
-// Qt program's X11 window class ("Tolva", from its application name "tolva") and its process name
-// as an input-method framework reports it.
-inline constexpr std::array<std::string_view, 3> kOwnApplicationIdentifiers = {kOwnApplicationIdentifier, "Tolva",
-                                                                               "tolva-app"};
+// Qt program's X11 window class (Qt 6 takes its application name as it stands, "tolva"; "Tolva"
+// where a toolkit capitalises it) and its process name as an input-method framework reports it.
+inline constexpr std::array<std::string_view, 4> kOwnApplicationIdentifiers = {kOwnApplicationIdentifier, "tolva",
+                                                                               "Tolva", "tolva-app"};
 
 // Whether the focused application is this program: it never converts in its own windows.
 inline bool isOwnApplication(std::string_view identifier) {

@@ -39,6 +39,9 @@ void EventMonitor::stop() {
 void EventMonitor::focusChanged(const std::optional<platform::FocusedApplication>& application) {
     front_ = application ? std::optional<std::string>(application->identifier) : std::nullopt;
     roles_.inputMethods.refresh();
+    // Nothing has the focus for a moment (a window manager clears the active window while it moves
+    // the focus to another window): no text or caret changed; the focus that follows decides.
+    if (!application) return;
     if (ownWindowInFront()) {
         // Keys typed into this program's windows never reach another
         // application, so its text and caret stay as they were.
@@ -98,7 +101,12 @@ bool EventMonitor::convertedApplicationInFront() const {
 
 bool EventMonitor::undoInConvertedApplication() {
     if (!converter_->canUndo() || !undoTarget_ || !activateApplication_ || undoAwaitingSince_) return false;
-    if (!activateApplication_(*undoTarget_)) return false;
+    if (!activateApplication_(*undoTarget_)) {
+        // The application cannot be brought back (its window is gone): its undo never can be
+        // typed, so the record goes and the undo stops being offered.
+        forgetUndo();
+        return false;
+    }
     undoAwaitingSince_ = now();
     refreshCanUndo();
     return true;

@@ -105,6 +105,7 @@ bool ShellController::start() {
 
 void ShellController::startMonitor(std::shared_ptr<const Engine> engine) {
     monitor_ = std::make_unique<EventMonitor>(engineConverter(std::move(engine)), settings_, roles_.monitor);
+    monitor_->setApplicationActivator([&focus = roles_.monitor.focus](const auto& app) { return focus.activate(app); });
     monitor_->ensureRunning();
 }
 
@@ -121,6 +122,8 @@ void ShellController::noteFocus(const std::optional<platform::FocusedApplication
     if (application && !application->identifier.empty() && !isOwnApplication(application->identifier)) {
         lastOtherApplication_ = application->identifier;
     }
+    // The monitor heard of the focus first: the undo controls follow what an undo would do now.
+    if (monitor_) model_->setCanUndo(monitor_->canUndo());
 }
 
 void ShellController::comeForward() {
