@@ -66,7 +66,7 @@ protected:
 
     // A new process, started; it becomes `current` (with `view`, `model`, `controller`).
     ControllerProcess& start(std::vector<std::string> arguments = {"tolva-app"},
-                             std::function<void(ControllerProcess&)> beforeStart = {}) {
+                             const std::function<void(ControllerProcess&)>& beforeStart = {}) {
         processes.push_back(std::make_unique<ControllerProcess>(desktop, preferences, autostart, lock));
         ControllerProcess& process = *processes.back();
         ShellController::EngineLoader loader = [this]() -> std::variant<std::shared_ptr<const Engine>, Engine::Error> {

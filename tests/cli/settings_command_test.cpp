@@ -178,6 +178,7 @@ TEST_F(SettingsCommandTest, DeepOrHugeFilesReadAsDefaultsInsteadOfCrashing) {
         {"40000 levels under a read key", "{\"tolva.excludedBundleIDs\": " + nested(40000) + "}",
          "nested deeper than 64 levels"},
         {"70000 levels anywhere", "{\"x\": " + nested(70000) + "}", "nested deeper than 64 levels"},
+        // NOLINTNEXTLINE(bugprone-string-constructor): a text far over the size limit is the case
         {"100 MB", "{\"x\": \"" + std::string(100'000'000, 'y') + "\"}", "larger than 1048576 bytes"},
     };
     for (const auto& c : cases) {

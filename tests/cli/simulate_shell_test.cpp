@@ -69,6 +69,7 @@ TEST(SimulateShell, CommandsMenusPanelsAndAlerts) {
         "app running pid=502",
         "feedback \"已關閉雙空白轉換\" error=false",
         "feedback \"停頓 1.5 秒 後自動轉\" error=false",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): long lines are literals joined on purpose
         "model autoConvert=false pauseOnIdle=true pauseSeconds=1.5 switchToChineseIME=true openAtLogin=true "
         "isTrusted=true isTapRunning=true isLive=true imeBlocked=false canUndo=false "
         "feedback=\"停頓 1.5 秒 後自動轉\" feedbackIsError=false",

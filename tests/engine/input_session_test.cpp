@@ -374,9 +374,10 @@ TEST_F(InputSessionTest, BufferKeepsTheLast180CharactersCountedAsScalarValues) {
     std::string wide;
     for (int i = 0; i < 200; ++i) wide += i < 20 ? "一" : "中";
     for (int i = 0; i < 200; ++i) feed(text(i < 20 ? "一" : "中"));
-    EXPECT_EQ(session.buffer(), wide.substr(20 * 3));
-    planner.answers[wide.substr(20 * 3)] = "x";
-    EXPECT_EQ(feed(kConvert), edit(true, "x", wide.substr(20 * 3), 180));
+    const std::string keptWide = wide.substr(std::string("一").size() * 20);
+    EXPECT_EQ(session.buffer(), keptWide);
+    planner.answers[keptWide] = "x";
+    EXPECT_EQ(feed(kConvert), edit(true, "x", keptWide, 180));
 }
 
 // Random input sequences against a model of the application's field since

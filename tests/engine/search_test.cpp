@@ -186,6 +186,7 @@ TEST(Search, ThreadsShareOneEngine) {
     const Engine engine = fixture::engine(fixture::read("worked_examples.lexicon"));
     const std::vector<std::string> runs = {"5j/jp6", "5j/pj6 su3cl3", "cl3", "ji3g45j/jp6su3cl3xu4", "", "5j/ jp6"};
     std::vector<std::string> expected;
+    expected.reserve(runs.size());
     for (const std::string& run : runs) expected.push_back(engine.convert(run));
     std::vector<std::thread> threads;
     std::vector<int> mismatches(4, 0);

@@ -170,6 +170,7 @@ std::vector<TypoHit> reference_hits(const Engine& engine, std::u32string_view ch
         }
     }
     std::vector<TypoHit> hits;
+    hits.reserve(best.size());
     for (const auto& [where, cost] : best) {
         hits.push_back({where.first, where.second, cost, trie.score(trie.words(where.second).first) - cost});
     }

@@ -12,7 +12,7 @@ namespace {
 template <class T>
 void expect_member_by_member(const std::vector<T>& values) {
     ASSERT_FALSE(values.empty());
-    const T copy = values.front();
+    const T copy = values.front();  // NOLINT(performance-unnecessary-copy-initialization): the copy is tested
     EXPECT_TRUE(copy == values.front());
     for (std::size_t i = 1; i < values.size(); ++i) {
         EXPECT_FALSE(values.front() == values[i]) << "variant " << i;

@@ -32,7 +32,7 @@ using tolva::platform::TextEdit;
 // A client: records commits, deletions and forwarded keys in the order fcitx5 sends them.
 class RecordingContext final : public fcitx::InputContext {
 public:
-    RecordingContext(fcitx::InputContextManager& manager, std::string program, const char* frontend,
+    RecordingContext(fcitx::InputContextManager& manager, const std::string& program, const char* frontend,
                      fcitx::CapabilityFlags capabilities)
         : InputContext(manager, program), frontend_(frontend) {
         created();
@@ -115,7 +115,7 @@ protected:
     bool press(RecordingContext& context, const char* key) { return press(context, fcitx::Key(key)); }
 
     std::unique_ptr<RecordingContext> client(const char* frontend, fcitx::CapabilityFlags capabilities,
-                                             std::string program = "gtk_text") {
+                                             const std::string& program = "gtk_text") {
         auto context = std::make_unique<RecordingContext>(manager, program, frontend, capabilities);
         field.focusIn(*context);
         return context;

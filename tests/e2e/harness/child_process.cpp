@@ -29,7 +29,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::map<
         const std::string name = line.substr(0, line.find('='));
         if (!env.count(name)) environment.push_back(line);
     }
-    for (const auto& [name, value] : env) environment.push_back(name + "=" + value);
+    for (const auto& [name, value] : env) environment.push_back(std::string(name).append("=").append(value));
     std::vector<char*> args, envp;
     for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
