@@ -141,7 +141,6 @@ void PositionMap::raise_floor(double score, std::size_t beam) {
     if (best_scores_.size() < beam) {
         // Until `beam` scores are in, nothing can be cut: collect them and
         // make the heap once.
-        if (best_scores_.empty()) best_scores_.reserve(beam);
         best_scores_.push_back(score);
         if (best_scores_.size() < beam) return;
         std::make_heap(best_scores_.begin(), best_scores_.end(), std::greater<>());

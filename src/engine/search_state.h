@@ -111,6 +111,12 @@ public:
     double floor() const { return floor_; }
     // Keeps the floor just below the beam-th best score inserted so far.
     void note_inserted(double score, std::size_t beam) {
+        // Until `beam` scores are in, nothing can be cut: they are collected
+        // here and made a heap once.
+        if (best_scores_.size() + 1 < beam) {
+            best_scores_.push_back(score);
+            return;
+        }
         // Once `beam` scores are in, most new ones are below the beam-th best.
         if (best_scores_.size() >= beam && (beam == 0 || score <= best_scores_.front())) return;
         raise_floor(score, beam);
