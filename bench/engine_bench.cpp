@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -89,6 +90,13 @@ std::string long_run_with_typos() {
     return run;
 }
 
+// CPU time of the process so far.
+double cpu_micros() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
 long resident_kib() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -113,15 +121,22 @@ void BM_ResidentAfterEmbeddedConstruction(benchmark::State& state) {
         benchmark::DoNotOptimize(built);
         state.PauseTiming();
         const Engine& engine = *tolva::engine::engine_of(built);
+        // Wall and CPU time: on a busy machine the wall time also counts
+        // the time the process waited for a core.
+        const double start_cpu = cpu_micros();
         const auto start = std::chrono::steady_clock::now();
         std::string out = engine.convert(twenty_keys);
         const auto first = std::chrono::steady_clock::now();
+        const double first_cpu = cpu_micros();
         out += engine.convert(long_run_with_typos());
         const auto second = std::chrono::steady_clock::now();
+        const double second_cpu = cpu_micros();
         benchmark::DoNotOptimize(out);
         const auto micros = [](auto from, auto to) {
             return std::chrono::duration<double, std::micro>(to - from).count();
         };
+        state.counters["first_20key_cpu_us"] = first_cpu - start_cpu;
+        state.counters["first_180char_cpu_us"] = second_cpu - first_cpu;
         state.counters["rss_MB"] = static_cast<double>(after) / 1024.0;
         state.counters["rss_growth_MB"] = static_cast<double>(after - before) / 1024.0;
         state.counters["nodes"] = static_cast<double>(engine.nodes.node_count());
