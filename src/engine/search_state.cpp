@@ -338,8 +338,11 @@ void SearchState::rank(std::size_t position, std::size_t beam) {
         return texts != 0 ? texts < 0 : a.arrival < b.arrival;
     };
     const auto kept = entries.begin() + static_cast<std::ptrdiff_t>(std::min(beam, entries.size()));
-    if (kept != entries.end()) std::nth_element(entries.begin(), kept, entries.end(), before);
-    std::sort(entries.begin(), kept, before);
+    // Pushes are made best first, so most positions are in order already.
+    if (!std::is_sorted(entries.begin(), entries.end(), before)) {
+        if (kept != entries.end()) std::nth_element(entries.begin(), kept, entries.end(), before);
+        std::sort(entries.begin(), kept, before);
+    }
     entries.erase(kept, entries.end());
     pattern_shapes_[position].build(entries);
     // No later push reaches an expanded position, so the index is not rebuilt.
