@@ -245,7 +245,7 @@ void SearchState::settle(std::size_t position) {
         return a.order < b.order || (a.order == b.order && a.offer > b.offer);
     };
     const auto next_of = [](double bound, std::uint32_t offer, std::uint32_t candidate) {
-        return Next{ordered_bits(bound), bound, offer, candidate};
+        return Next{ordered_bits(bound), offer, candidate};
     };
     std::vector<Next>& queue = queue_;
     queue.clear();
@@ -265,24 +265,30 @@ void SearchState::settle(std::size_t position) {
     }
     std::make_heap(queue.begin(), queue.end(), lower);
     PositionMap& target = maps_[position];
-    while (!queue.empty() && queue.front().bound >= target.floor()) {
+    while (!queue.empty()) {
         const Next next = queue.front();
         const Offer& o = offers[next.offer];
         const std::span<const Candidate> from = maps_[o.source].entries();
         const Candidate& candidate = from[next.candidate];
+        // The bound as it was computed for the queue.
+        const double bound = candidate.score + o.score - o.cost;
+        if (bound < target.floor()) break;
         // Pushes without a bonus (those with one were made above) score exactly
         // their bound, which the floor has just been checked against.
         if (!o.check_patterns || !may_have_pattern(candidate.context, chars_of(o))) {
-            insert(position, candidate.context.extended(chars_of(o)), next.bound, candidate.text, o.text);
+            insert(position, candidate.context.extended(chars_of(o)), bound, candidate.text, o.text);
         }
+        // The offer's next push scores no more than this one: it moves down;
+        // an offer without more candidates leaves the queue.
+        Next replacement{};
         if (const std::uint32_t following = next.candidate + 1; following < from.size()) {
-            // The offer's next push scores no more than this one: move it down.
-            replace_top(queue, next_of(from[following].score + o.score - o.cost, next.offer, following), lower);
+            replacement = next_of(from[following].score + o.score - o.cost, next.offer, following);
         } else {
-            const Next last = queue.back();
+            replacement = queue.back();
             queue.pop_back();
-            if (!queue.empty()) replace_top(queue, last, lower);
+            if (queue.empty()) break;
         }
+        replace_top(queue, replacement, lower);
     }
     // A settled position gets no more offers; its buffer serves a later one.
     offers.clear();

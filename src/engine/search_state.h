@@ -178,10 +178,9 @@ private:
         double score;                // the word's score, bounded
         bool check_patterns = true;  // some candidate may get a pattern bonus with this word
     };
-    // The next push of an offer and the most it can score.
+    // The next push of an offer, by the most it can score.
     struct Next {
-        std::uint64_t order;  // the bound's order
-        double bound;
+        std::uint64_t order;  // the order of the bound: the candidate's score plus the word's, less the cost
         std::uint32_t offer;
         std::uint32_t candidate;
     };
