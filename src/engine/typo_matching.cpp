@@ -50,6 +50,9 @@ std::span<const TypoHit> TypoWalk::run(const Engine& engine, std::span<const cha
     const auto record = [&](const Frame& frame) {
         const TypoHit hit{frame.pos, frame.node, frame.cost,
                           bounded_score(nodes.score(nodes.words(frame.node).first)) - frame.cost};
+        // Below the bar it neither enters nor improves a hit held for its
+        // (pos, node), which ranks at least at the bar with a lower cost.
+        if (hit.rank < bar) return;
         const auto same = std::find_if(hits.begin(), hits.end(), [&hit](const TypoHit& held) {
             return held.pos == hit.pos && held.node == hit.node;
         });
