@@ -22,7 +22,7 @@ check ffi       resources engine embedded ffi util
 check facade    ffi facade
 check platform  platform util
 check app       facade platform app util
-check sim       platform sim util
+check sim       platform app sim util
 check linux     platform linux util
 check x11       platform linux x11 util
 check fcitx5    facade platform app linux fcitx5 util

@@ -21,7 +21,6 @@
 #include "app/model/settings_store.h"
 #include "app/monitor/converter.h"
 #include "app/monitor/event_monitor.h"
-#include "app/shell/repeating_timer.h"
 #include "cli/command_registry.h"
 #include "cli/engine_loading.h"
 #include "cli/script_words.h"
@@ -53,8 +52,8 @@ two applications: com.example.editor ("Editor", in front) and this program's
 own window app.tolva.mac ("Tolva"); settings at their defaults except
 logTypedText, which is on (the log and the status file show the typed text of
 the script; "set logTypedText off" shows lengths only, as a real run does), a
-plain keyboard layout, Caps Lock and secure input off, and the Accessibility
-permission granted. Every application has one text field; Delete removes the
+plain keyboard layout, Caps Lock and secure input off, and the desktop letting
+this program watch the keys. Every application has one text field; Delete removes the
 character (extended grapheme cluster) before the caret, Return and Enter
 insert a line feed. The event log and the status file are kept in memory.
 
@@ -88,7 +87,7 @@ Statements:
   ime on|off            an input method is the current input source, or a
                         plain keyboard layout is
   capslock on|off       Caps Lock
-  trust on|off          the Accessibility permission
+  trust on|off          whether the desktop lets this program watch the keys
   wait SECONDS          let time pass; the monitor's 0.25 s pulse (and the
                         status file written with it) runs on the way
   menu convert|undo     the menu commands convert-now and undo
@@ -151,8 +150,8 @@ public:
         desktop_.workspace().activate(*editor_);
         desktop_.settle();
         preferences_.set(app::SettingsStore::kLogTypedTextKey, platform::PreferenceValue::boolean(true));
-        shell_ = std::make_unique<ShellLines>(
-            ShellLines::Desktop{desktop_, preferences_, inputSources_.sources(), own_, engine});
+        shell_ = std::make_unique<ShellLines>(ShellLines::Desktop{
+            desktop_, preferences_, desktop_.monitorRoles(&inputSources_.methods()), own_, engine});
         monitor_ = std::make_unique<app::EventMonitor>(app::engineConverter(std::move(engine)), settings_,
                                                        desktop_.monitorRoles(&inputSources_.methods()));
         monitor_->setApplicationActivator([this](const platform::FocusedApplication& application) {
@@ -161,7 +160,7 @@ public:
         });
         monitor_->ensureRunning();
         writeStatus();
-        pulse_ = std::make_unique<app::RepeatingTimer>(desktop_.mainQueue(), 0.25, [this] {
+        pulse_ = desktop_.loop().every(0.25, [this] {
             monitor_->pulse();
             writeStatus();
         });
@@ -229,7 +228,7 @@ private:
     InputSourceLines inputSources_{desktop_};  // outlives the monitor that switches through it
     sim::SimRunningApplications running_{desktop_.workspace()};
     std::unique_ptr<app::EventMonitor> monitor_;
-    std::unique_ptr<app::RepeatingTimer> pulse_;
+    std::unique_ptr<platform::Timer> pulse_;
     // The application's statements; once it is launched its own monitor replaces the one above.
     std::unique_ptr<ShellLines> shell_;
 };

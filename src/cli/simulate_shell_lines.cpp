@@ -3,46 +3,48 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <ostream>
 #include <system_error>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "app/model/app_model.h"
 #include "app/monitor/event_monitor.h"
-#include "app/shell/app_delegate.h"
-#include "app/shell/dock_menu.h"
 #include "app/shell/settings_view_content.h"
+#include "app/shell/shell_controller.h"
 #include "app/shell/status_panel_content.h"
 #include "facade/engine.h"
-#include "sim/sim_shell.h"
+#include "sim/recording_shell_view.h"
+#include "sim/sim_shell_roles.h"
 
 namespace tolva::cli {
 
 namespace {
 
-using app::AppDelegate;
 using app::AppModel;
-using platform::LoginItemStatus;
+using app::ShellController;
 
 constexpr std::string_view kHelp = R"help(Application statements: the application itself runs on the desktop (its
 0.25 s status pulse, feedback clearing and other timers run as time passes;
-"trust on|off" grants or revokes its Accessibility permission, "print status"
-shows the status file it writes). A TITLE is the rest of the line or one
-quoted text. While an alert is up, only "alert ok" and prints reach the
-application.
+"trust on|off" lets the desktop's keys be watched or not, "print status" shows
+the status file it writes). A TITLE is the rest of the line or one quoted
+text. While an alert is up, only "alert ok" and prints reach the application.
   launch [ARG...]       start the application with these arguments (for
                         example --preview-panel); while it runs, this starts a
-                        second copy, which brings the first to the front and
-                        quits. The first launch runs as app.tolva.mac, the
-                        desktop's own application, and stops the stand-alone
-                        monitor: from then on the application's monitor
-                        watches the keys
+                        second copy, which asks the first to come forward (its
+                        status panel comes up) and quits. The first launch runs
+                        as app.tolva.mac, the desktop's own application, and
+                        stops the stand-alone monitor: from then on the
+                        application's monitor watches the keys
   quit                  the application's quit command
-  reopen                the user opens the running application again
-  status-item           click the status item: show or hide the status panel
-  dock TITLE            choose the Dock menu item titled TITLE
+  reopen                the user starts the running application again: it
+                        comes forward as for a second copy
+  status-item           click the status icon: show the status panel at the
+                        icon, or hide it when it is up there
+  dock TITLE            choose the item titled TITLE of the status icon's menu
   panel TITLE [VALUE]   use the status panel's control titled TITLE; a switch
                         takes on or off, "停頓秒數" a length in seconds
   panel-close           the status panel's close button
@@ -54,28 +56,35 @@ application.
   alert ok              dismiss the alert on screen
   engine fail|ok        the engine fails to load, or loads, from the next launch
   login-item enabled|not-registered|requires-approval|not-found
-                        the login item's status as the system reports it
+                        whether the application starts at login: enabled, it
+                        does; any of the other three, it does not
   login-item fail TEXT | login-item works
-                        changes of the login item fail with TEXT, or work
+                        changes of starting at login fail with TEXT, or work
 
 Application print statements, one line each:
   print app             app running pid=N | app not-running
-  print dock-menu       dock-menu [LINE,...]   "[x]" marks a check mark,
-                        " (off)" a disabled item, "---" a separator, two
-                        leading spaces an item of the pause-length submenu
+  print dock-menu       dock-menu [LINE,...]   the status icon's menu: "[x]"
+                        marks a check mark, " (off)" a disabled item, "---" a
+                        separator, two leading spaces an item of the
+                        pause-length submenu
   print model           model autoConvert=B ... feedback=TEXT|none ...
-  print badge           badge TEXT | badge none
+  print badge           badge TEXT | badge none   the status icon's mark
   print onboarding      onboarding shown|hidden TEXT [BUTTON,...] | none
   print feedback        feedback TEXT error=B | feedback none
   print panel           panel shown|hidden [preview] [ROW,...] | none
+                        ("preview": placed centred, not at the status icon)
   print settings        settings shown|hidden [ROW,...] | none
   print editor          editor shown|hidden TEXT | none
-  print status-item     status-item check-mark | orange-i | none
+  print status-item     status-item check-mark | orange-i | none   the status
+                        icon: live, not live, or none shown
   print exclusions      exclusions [ID,...] | exclusions none (absent or not
                         a list of texts)
   print alert           alert TEXT TEXT | alert none
-  print opened          opened [ADDRESS,...] prompts=N
-  print login-item      login-item STATUS registers=N
+  print opened          opened [ADDRESS,...] prompts=0   the addresses the
+                        application opened (no desktop here has a permission
+                        prompt to raise)
+  print login-item      login-item enabled|not-registered registers=N   N:
+                        how often the application turned it on
 )help";
 
 std::optional<double> parseSeconds(std::string_view text) {
@@ -147,91 +156,90 @@ std::string number(double value) {
 
 const char* flag(bool value) { return value ? "true" : "false"; }
 
-const std::map<std::string_view, LoginItemStatus> kLoginStatuses = {
-    {"not-registered", LoginItemStatus::notRegistered},
-    {"enabled", LoginItemStatus::enabled},
-    {"requires-approval", LoginItemStatus::requiresApproval},
-    {"not-found", LoginItemStatus::notFound},
+// The statuses a login item may have; only "enabled" starts the application at login.
+const std::map<std::string_view, bool> kLoginStatuses = {
+    {"not-registered", false},
+    {"enabled", true},
+    {"requires-approval", false},
+    {"not-found", false},
 };
-
-std::string_view loginStatusName(LoginItemStatus status) {
-    for (const auto& [name, value] : kLoginStatuses) {
-        if (value == status) return name;
-    }
-    return "?";
-}
 
 }  // namespace
 
 struct ShellLines::State {
     explicit State(Desktop shared)
         : desktop(shared.desktop),
-          shell(shared.desktop, &shared.preferences, &shared.inputSources),
+          preferences(shared.preferences),
+          monitorRoles(shared.monitor),
           ownEntry(shared.ownEntry),
           engine(std::move(shared.engine)) {}
 
-    // One process of the application with its model and delegate.
-    struct Running {
-        sim::SimOwnApplication* process = nullptr;
+    // One process of the application: its roles, windows, model and controller. Every process
+    // is kept until the end, so what it recorded stays readable.
+    struct Process {
+        Process(State& state, std::int32_t pid)
+            : roles(state.desktop, state.preferences, state.autostart, state.lock, state.monitorRoles),
+              model(AppModel::make(state.desktop.loop())),
+              processId(pid) {}
+
+        sim::SimShellRoles roles;
+        sim::RecordingShellView view;
         std::shared_ptr<AppModel> model;
-        std::shared_ptr<AppDelegate> delegate;
+        std::shared_ptr<ShellController> controller;
+        std::int32_t processId;
     };
 
     sim::SimDesktop& desktop;
-    sim::SimShell shell;
+    sim::MemoryPreferencesStore& preferences;
+    platform::MonitorRoles monitorRoles;
+    sim::SimAutostart autostart;
+    sim::SimInstanceLock lock;
     sim::SimApplication* ownEntry;
     std::shared_ptr<const Engine> engine;
     bool engineFails = false;
-    std::optional<Running> current;
+    std::vector<std::unique_ptr<Process>> processes;
+    Process* current = nullptr;
 
     std::variant<std::shared_ptr<const Engine>, Engine::Error> loadEngine() {
         if (engineFails) return Engine::Error{Engine::Error::Kind::unreadableLexicon, {}};
         if (!engine) {
-            auto loaded = AppDelegate::loadEmbeddedEngine();
+            auto loaded = ShellController::loadEmbeddedEngine();
             if (auto* error = std::get_if<Engine::Error>(&loaded)) return *error;
             engine = std::get<std::shared_ptr<const Engine>>(std::move(loaded));
         }
         return engine;
     }
 
-    Running start(std::vector<std::string> arguments) {
-        Running running;
-        running.process = &shell.launchProcess(std::move(arguments), std::exchange(ownEntry, nullptr));
-        const platform::ShellServices services = shell.services(*running.process);
-        running.model =
-            AppModel::make({services.desktop.mainQueue, services.desktop.accessibility, services.loginItems});
-        running.delegate = AppDelegate::make(services, running.model, [this] { return loadEngine(); });
-        running.delegate->applicationWillFinishLaunching();
-        running.delegate->applicationDidFinishLaunching();
-        desktop.settle();
-        return running;
-    }
-
-    // Carries out the termination the application asked for: its shut-down, then the end of the
-    // process. True when it did.
-    bool endIfAsked(Running& running) {
-        if (!running.process->terminateRequested()) return false;
-        running.delegate->applicationWillTerminate();
-        shell.endProcess(*running.process);
-        desktop.settle();
-        return true;
-    }
+    // The alert on screen: only the running application shows alerts.
+    std::optional<app::Alert> alert() const { return current ? current->view.currentAlert() : std::nullopt; }
 
     void launch(const std::vector<std::string>& arguments) {
         std::vector<std::string> commandLine = {"tolva"};
         commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
-        Running running = start(std::move(commandLine));
-        // While one runs, the new copy is the second instance: it ends at once and the first goes on.
-        if (current) {
-            endIfAsked(running);
-            return;
-        }
-        current = std::move(running);
-        if (endIfAsked(*current)) current.reset();
+        // The first launch is the desktop's own application; later ones are new processes of it.
+        sim::SimApplication* entry = std::exchange(ownEntry, nullptr);
+        if (entry == nullptr) entry = &desktop.workspace().addApplication("app.tolva.mac", "Tolva");
+        processes.push_back(std::make_unique<Process>(*this, entry->processIdentifier()));
+        Process& process = *processes.back();
+        process.controller = ShellController::make(process.roles.roles(), process.view, process.model,
+                                                   {std::move(commandLine), process.processId},
+                                                   [this] { return loadEngine(); });
+        const bool started = process.controller->start();
+        desktop.settle();
+        // A second copy asked the running one to come forward and ends at once.
+        if (!started) return;
+        current = &process;
+        endCurrentIfAsked();
     }
 
+    // Carries out the end the application asked for (its main loop told to quit): its shut-down,
+    // then the end of the process.
     void endCurrentIfAsked() {
-        if (current && endIfAsked(*current)) current.reset();
+        if (current == nullptr || !desktop.loop().quitRequested()) return;
+        desktop.loop().clearQuit();
+        current->controller->shutDown();
+        current = nullptr;
+        desktop.settle();
     }
 
     std::optional<std::string> print(const std::string& what, std::ostream& out);
@@ -243,9 +251,11 @@ ShellLines::ShellLines(Desktop desktop) : state_(std::make_unique<State>(std::mo
 
 ShellLines::~ShellLines() = default;
 
-bool ShellLines::running() const { return state_->current.has_value(); }
+bool ShellLines::running() const { return state_->current != nullptr; }
 
-app::EventMonitor* ShellLines::monitor() { return state_->current ? state_->current->delegate->monitor() : nullptr; }
+app::EventMonitor* ShellLines::monitor() {
+    return state_->current ? state_->current->controller->monitor() : nullptr;
+}
 
 std::string_view ShellLines::help() { return kHelp; }
 
@@ -258,7 +268,7 @@ ShellLines::Outcome ShellLines::run(const ScriptStatement& statement, std::ostre
 
     // Statements about the desktop, valid whether the application runs or not.
     if (word == "launch") {
-        if (s.shell.alerts().current()) return failed("an alert is waiting to be dismissed");
+        if (s.alert()) return failed("an alert is waiting to be dismissed");
         s.launch(args);
         return done;
     }
@@ -269,11 +279,11 @@ ShellLines::Outcome ShellLines::run(const ScriptStatement& statement, std::ostre
     }
     if (word == "login-item") {
         if (args.size() == 1 && kLoginStatuses.contains(args[0])) {
-            s.shell.loginItems().setStatus(kLoginStatuses.at(args[0]));
+            s.autostart.setEnabled(kLoginStatuses.at(args[0]));
         } else if (args.size() == 1 && args[0] == "works") {
-            s.shell.loginItems().setFailure(std::nullopt);
+            s.autostart.setFailure(std::nullopt);
         } else if (args.size() == 2 && args[0] == "fail") {
-            s.shell.loginItems().setFailure(args[1]);
+            s.autostart.setFailure(args[1]);
         } else {
             return failed("login-item takes a status, fail TEXT or works");
         }
@@ -281,7 +291,7 @@ ShellLines::Outcome ShellLines::run(const ScriptStatement& statement, std::ostre
     }
     if (word == "alert") {
         if (args.size() != 1 || args[0] != "ok") return failed("alert takes ok");
-        if (!s.shell.alerts().dismiss()) return failed("no alert is on screen");
+        if (!s.alert() || !s.current->view.dismissAlert()) return failed("no alert is on screen");
         s.desktop.settle();
         s.endCurrentIfAsked();
         return done;
@@ -298,44 +308,41 @@ ShellLines::Outcome ShellLines::run(const ScriptStatement& statement, std::ostre
     static const std::vector<std::string_view> kCommands = {"quit",        "reopen",   "status-item", "dock",  "panel",
                                                             "panel-close", "settings", "onboarding",  "editor"};
     if (std::find(kCommands.begin(), kCommands.end(), word) == kCommands.end()) return {};
-    if (!s.current) return failed("the application is not running");
-    if (s.shell.alerts().current()) return failed("an alert is waiting to be dismissed");
-    AppDelegate& delegate = *s.current->delegate;
+    if (s.current == nullptr) return failed("the application is not running");
+    if (s.alert()) return failed("an alert is waiting to be dismissed");
+    State::Process& process = *s.current;
+    ShellController& controller = *process.controller;
 
     if (word == "quit") {
-        delegate.quit();
+        controller.quit();
     } else if (word == "reopen") {
-        delegate.applicationShouldHandleReopen(false);
+        process.roles.instance().askToComeForward();
     } else if (word == "status-item") {
-        if (!delegate.statusItem()) return failed("there is no status item");
-        delegate.toggleStatusPanel();
+        if (!controller.hasStatusIcon()) return failed("there is no status item");
+        controller.statusIconActivated();
     } else if (word == "panel-close") {
-        if (!delegate.statusPanel() || !delegate.statusPanel()->visible) return failed("the status panel is not shown");
-        delegate.windowShouldClose();
+        if (!process.view.panel) return failed("the status panel is not shown");
+        controller.statusPanelClosed();
     } else if (word == "dock") {
         const auto title = titleOf(statement.rest);
         if (!title) return failed("dock: the quoted title is not well formed");
-        const app::Menu menu = delegate.applicationDockMenu();
+        const app::Menu menu = controller.statusMenu();
         const app::MenuItem* item = app::findMenuItem(menu, *title);
         if (item == nullptr) return failed("the Dock menu has no item " + quoteText(*title));
         if (!item->enabled) return failed("the Dock menu item " + quoteText(*title) + " is disabled");
         if (!item->submenu.empty()) return failed("the Dock menu item " + quoteText(*title) + " opens a submenu");
-        delegate.perform(*item);
+        controller.perform(*item);
     } else if (word == "panel" || word == "settings") {
         if (auto failure = s.useControl(statement)) return failed(*failure);
     } else if (word == "onboarding") {
-        const auto& panel = delegate.onboarding();
-        if (!panel || !panel->visible) return failed("the onboarding panel is not shown");
+        const auto& shown = process.view.onboarding;
+        if (!shown) return failed("the onboarding panel is not shown");
         const auto title = titleOf(statement.rest);
         const app::OnboardingButton* pressed = nullptr;
-        if (title && panel->content.first.title == *title) pressed = &panel->content.first;
-        if (title && panel->content.second.title == *title) pressed = &panel->content.second;
+        if (title && !title->empty() && shown->first.title == *title) pressed = &shown->first;
+        if (title && !title->empty() && shown->second.title == *title) pressed = &shown->second;
         if (pressed == nullptr) return failed("the onboarding panel has no such button");
-        if (pressed->action == app::OnboardingAction::openAccessibility) {
-            delegate.openAccessibility();
-        } else {
-            delegate.dismissOnboarding();
-        }
+        controller.onboardingChosen(pressed->action);
     } else if (word == "editor") {
         if (auto failure = s.editor(statement)) return failed(*failure);
     }
@@ -345,19 +352,16 @@ ShellLines::Outcome ShellLines::run(const ScriptStatement& statement, std::ostre
 }
 
 std::optional<std::string> ShellLines::State::useControl(const ScriptStatement& statement) {
-    AppDelegate& delegate = *current->delegate;
-    AppModel& model = *current->model;
+    ShellController& controller = *current->controller;
+    const AppModel& model = *current->model;
     const bool panel = statement.word == "panel";
-    if (panel && (!delegate.statusPanel() || !delegate.statusPanel()->visible)) return "the status panel is not shown";
-    if (!panel && (!delegate.settingsWindow() || !delegate.settingsWindow()->visible)) {
-        return "the settings window is not shown";
-    }
+    if (panel && !current->view.panel) return "the status panel is not shown";
+    if (!panel && !current->view.settingsVisible) return "the settings window is not shown";
     const auto control = titleAndValue(statement);
     if (!control) return statement.word + " takes a control's title";
 
-    // The views reach the commands through the model's weak reference to the delegate.
-    auto command = [&model](app::ShellCommand which, bool on, double seconds) {
-        if (auto app = model.app()) app->perform(which, on, seconds);
+    auto command = [&controller](app::ShellCommand which, bool on, double seconds) {
+        controller.perform(which, on, seconds);
     };
     auto useSwitch = [&](const app::SwitchRow& row) -> std::optional<std::string> {
         const auto on = control->value ? parseSwitch(*control->value) : std::nullopt;
@@ -419,7 +423,7 @@ std::optional<std::string> ShellLines::State::useControl(const ScriptStatement& 
 }
 
 std::optional<std::string> ShellLines::State::editor(const ScriptStatement& statement) {
-    app::ExclusionEditor* editor = current->delegate->exclusions();
+    app::ExclusionEditor* editor = current->view.editor;
     if (editor == nullptr || !editor->isVisible()) return "the exclusion editor is not shown";
     const auto& args = statement.args;
     if (args.size() == 1 && args[0] == "add-front") {
@@ -427,7 +431,7 @@ std::optional<std::string> ShellLines::State::editor(const ScriptStatement& stat
     } else if (args.size() == 1 && args[0] == "save") {
         editor->save();
     } else if (args.size() == 1 && args[0] == "close") {
-        editor->close();
+        current->controller->exclusionEditorClosed();
     } else if (args.size() == 2 && args[0] == "text" && statement.quoted[1]) {
         editor->setText(args[1]);
     } else {
@@ -439,39 +443,43 @@ std::optional<std::string> ShellLines::State::editor(const ScriptStatement& stat
 std::optional<std::string> ShellLines::State::print(const std::string& what, std::ostream& out) {
     // What the desktop keeps whether the application runs or not.
     if (what == "app") {
-        out << (current ? "app running pid=" + std::to_string(current->process->processIdentifier())
-                        : std::string("app not-running"))
+        out << (current ? "app running pid=" + std::to_string(current->processId) : std::string("app not-running"))
             << '\n';
         return std::nullopt;
     }
     if (what == "exclusions") {
-        const auto identifiers = shell.preferences().stringArray(app::SettingsStore::kExcludedBundleIDsKey);
+        const auto identifiers = preferences.stringArray(app::SettingsStore::kExcludedBundleIDsKey);
         out << "exclusions " << (identifiers ? list(*identifiers) : std::string("none")) << '\n';
         return std::nullopt;
     }
     if (what == "alert") {
-        const auto alert = shell.alerts().current();
+        const auto shown = alert();
         out << "alert "
-            << (alert ? quoteText(alert->messageText) + " " + quoteText(alert->informativeText) : std::string("none"))
+            << (shown ? quoteText(shown->messageText) + " " + quoteText(shown->informativeText) : std::string("none"))
             << '\n';
         return std::nullopt;
     }
     if (what == "opened") {
-        out << "opened " << list(shell.urls().opened()) << " prompts=" << shell.accessibilityPrompt().requests()
-            << '\n';
+        std::vector<std::string> opened;
+        for (const auto& process : processes) {
+            const auto& addresses = process->roles.urls().opened();
+            opened.insert(opened.end(), addresses.begin(), addresses.end());
+        }
+        out << "opened " << list(opened) << " prompts=0\n";
         return std::nullopt;
     }
     if (what == "login-item") {
-        out << "login-item " << loginStatusName(shell.loginItems().status())
-            << " registers=" << shell.loginItems().registerCalls() << '\n';
+        out << "login-item " << (autostart.isEnabled() ? "enabled" : "not-registered")
+            << " registers=" << autostart.enableCalls() << '\n';
         return std::nullopt;
     }
 
-    if (!current) return "the application is not running";
-    AppDelegate& delegate = *current->delegate;
+    if (current == nullptr) return "the application is not running";
+    ShellController& controller = *current->controller;
+    const sim::RecordingShellView& view = current->view;
     const AppModel& model = *current->model;
     if (what == "dock-menu") {
-        out << "dock-menu " << list(linesOf(app::menuText(delegate.applicationDockMenu()))) << '\n';
+        out << "dock-menu " << list(linesOf(app::menuText(controller.statusMenu()))) << '\n';
     } else if (what == "model") {
         const auto& feedback = model.feedback();
         out << "model autoConvert=" << flag(model.autoConvert()) << " pauseOnIdle=" << flag(model.pauseOnIdle())
@@ -483,15 +491,19 @@ std::optional<std::string> ShellLines::State::print(const std::string& what, std
             << " feedback=" << (feedback ? quoteText(*feedback) : std::string("none"))
             << " feedbackIsError=" << flag(model.feedbackIsError()) << '\n';
     } else if (what == "badge") {
-        const auto& badge = current->process->dockBadge();
+        const auto badge = view.icon ? view.icon->badge : std::nullopt;
         out << "badge " << (badge ? quoteText(*badge) : std::string("none")) << '\n';
     } else if (what == "onboarding") {
-        const auto& panel = delegate.onboarding();
-        if (!panel) {
+        if (!view.lastOnboarding) {
             out << "onboarding none\n";
         } else {
-            out << "onboarding " << (panel->visible ? "shown " : "hidden ") << quoteText(panel->content.message) << ' '
-                << list({panel->content.first.title, panel->content.second.title}) << '\n';
+            const app::OnboardingContent& content = *view.lastOnboarding;
+            std::vector<std::string> buttons;
+            for (const auto* button : {&content.first, &content.second}) {
+                if (!button->title.empty()) buttons.push_back(button->title);
+            }
+            out << "onboarding " << (view.onboarding ? "shown " : "hidden ") << quoteText(content.message) << ' '
+                << list(buttons) << '\n';
         }
     } else if (what == "feedback") {
         const auto& feedback = model.feedback();
@@ -499,31 +511,30 @@ std::optional<std::string> ShellLines::State::print(const std::string& what, std
             << (feedback ? quoteText(*feedback) + " error=" + flag(model.feedbackIsError()) : std::string("none"))
             << '\n';
     } else if (what == "panel") {
-        const auto& panel = delegate.statusPanel();
-        if (!panel) {
+        if (!view.lastPanelPlacement) {
             out << "panel none\n";
         } else {
-            out << "panel " << (panel->visible ? "shown " : "hidden ") << (panel->previewPlacement ? "preview " : "")
+            const bool centred = view.lastPanelPlacement == app::PanelPlacement::centred;
+            out << "panel " << (view.panel ? "shown " : "hidden ") << (centred ? "preview " : "")
                 << list(linesOf(app::statusPanelText(app::statusPanelContent(model)))) << '\n';
         }
     } else if (what == "settings") {
-        const auto& window = delegate.settingsWindow();
-        if (!window) {
+        if (view.settingsShows == 0) {
             out << "settings none\n";
         } else {
             std::vector<std::string> rows = linesOf(app::settingsViewText(app::settingsViewContent(model)));
-            out << "settings " << (window->visible ? "shown " : "hidden ") << list(rows) << '\n';
+            out << "settings " << (view.settingsVisible ? "shown " : "hidden ") << list(rows) << '\n';
         }
     } else if (what == "editor") {
-        const app::ExclusionEditor* editor = delegate.exclusions();
+        const app::ExclusionEditor* editor = controller.exclusions();
         if (editor == nullptr) {
             out << "editor none\n";
         } else {
             out << "editor " << (editor->isVisible() ? "shown " : "hidden ") << quoteText(editor->text()) << '\n';
         }
     } else if (what == "status-item") {
-        const auto& item = delegate.statusItem();
-        out << "status-item " << (!item ? "none" : item->icon.isTemplate ? "check-mark" : "orange-i") << '\n';
+        const auto& icon = view.icon;
+        out << "status-item " << (!icon ? "none" : icon->drawing.isTemplate ? "check-mark" : "orange-i") << '\n';
     }
     return std::nullopt;
 }

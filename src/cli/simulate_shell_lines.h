@@ -8,9 +8,10 @@
 
 #include "cli/simulate_script.h"
 #include "facade/engine.h"
+#include "platform/desktop_roles.h"
 #include "sim/memory_preferences_store.h"
+#include "sim/sim_application.h"
 #include "sim/sim_desktop.h"
-#include "sim/sim_input_sources.h"
 
 namespace tolva::app {
 class EventMonitor;
@@ -19,9 +20,9 @@ class EventMonitor;
 namespace tolva::cli {
 
 // The statements of `tolva simulate` that run the application itself on the simulated desktop:
-// launching and quitting it, its Dock menu, status panel, settings window, onboarding panel,
-// exclusion editor and alerts, the login item and the engine's loading, and printing what the
-// application shows.
+// launching and quitting it, its status icon and status menu, status panel, settings window,
+// onboarding panel, exclusion editor and alerts, starting at login and the engine's loading, and
+// printing what the application shows.
 class ShellLines {
 public:
     // What a statement did: whether it was one of these at all and, when it failed, why.
@@ -34,7 +35,8 @@ public:
     struct Desktop {
         sim::SimDesktop& desktop;
         sim::MemoryPreferencesStore& preferences;  // the application's preferences domain
-        sim::SimInputSources& inputSources;
+        // The roles the application's keyboard monitor runs on, readiness check included.
+        platform::MonitorRoles monitor;
         // The workspace's application that stands for this program: the first launch runs as
         // that process. Null: every launch is a new application of the workspace.
         sim::SimApplication* ownEntry = nullptr;

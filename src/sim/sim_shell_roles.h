@@ -78,13 +78,8 @@ public:
     std::string failure() const override { return failure_.value_or(std::string()); }
     void onActivationRequest(std::function<void()> handler) override { *handler_ = std::move(handler); }
 
-    bool holds() const { return lock_.holder == this; }
-    std::size_t claims() const { return claims_; }
-    std::size_t activationRequests() const { return activationRequests_; }
-    // Claims fail with this reason while it is set.
-    void setFailure(std::optional<std::string> reason) { failure_ = std::move(reason); }
-
-private:
+    // Another start of the program asks this process to come forward; the request reaches the
+    // handler on the main queue.
     void askToComeForward() {
         ++activationRequests_;
         // The request reaches the handler only while this process's claim object lives.
@@ -94,6 +89,13 @@ private:
         });
     }
 
+    bool holds() const { return lock_.holder == this; }
+    std::size_t claims() const { return claims_; }
+    std::size_t activationRequests() const { return activationRequests_; }
+    // Claims fail with this reason while it is set.
+    void setFailure(std::optional<std::string> reason) { failure_ = std::move(reason); }
+
+private:
     SimInstanceLock& lock_;
     SimMainQueue& queue_;
     std::shared_ptr<std::function<void()>> handler_ = std::make_shared<std::function<void()>>();
@@ -119,26 +121,30 @@ private:
 
 // The roles of one process of the application on a simulated desktop: the desktop's monitor roles
 // with this readiness check, and the shell's own. The preferences, the autostart switch and the
-// instance lock are shared with other processes when given (they must outlive this).
+// instance lock are shared with other processes (they must outlive this). When `monitor` is given,
+// those roles serve the monitor instead, readiness check included (they must outlive this too).
 class SimShellRoles {
 public:
     SimShellRoles(SimDesktop& desktop, MemoryPreferencesStore& preferences, SimAutostart& autostart,
-                  SimInstanceLock& lock)
+                  SimInstanceLock& lock, std::optional<platform::MonitorRoles> monitor = std::nullopt)
         : desktop_(desktop),
           preferences_(preferences),
           autostart_(autostart),
           instance_(lock, desktop.mainQueue()),
-          wallClock_(desktop.clock(), SimDesktop::kStartUptime) {}
+          wallClock_(desktop.clock(), SimDesktop::kStartUptime),
+          monitor_(monitor) {}
     SimShellRoles(const SimShellRoles&) = delete;
     SimShellRoles& operator=(const SimShellRoles&) = delete;
 
     platform::ShellRoles roles() {
+        if (monitor_) return {*monitor_, autostart_, instance_, preferences_, wallClock_, systemLog_, urls_};
         const platform::MonitorRoles d = desktop_.monitorRoles();
         const platform::MonitorRoles monitor{d.loop,  d.clock,        d.keys,        d.text,
                                              d.focus, d.inputMethods, d.secureInput, readiness_};
         return {monitor, autostart_, instance_, preferences_, wallClock_, systemLog_, urls_};
     }
 
+    // The readiness the monitor sees unless other monitor roles were given.
     SimReadiness& readiness() { return readiness_; }
     SimSingleInstance& instance() { return instance_; }
     SimSystemLog& systemLog() { return systemLog_; }
@@ -153,6 +159,7 @@ private:
     SimWallClock wallClock_;
     SimSystemLog systemLog_;
     SimUrlOpener urls_;
+    std::optional<platform::MonitorRoles> monitor_;
 };
 
 }  // namespace tolva::sim

@@ -13,13 +13,15 @@
 #include "app/monitor/event_monitor.h"
 #include "app/shell/shell_controller.h"
 #include "facade/engine.h"
-#include "recording_shell_view.h"
 #include "sim/memory_preferences_store.h"
 #include "sim/memory_private_files.h"
+#include "sim/recording_shell_view.h"
 #include "sim/sim_desktop.h"
 #include "sim/sim_shell_roles.h"
 
 namespace tolva::app {
+
+using sim::RecordingShellView;
 
 // One engine for the whole test program: loading it is the slow part of a start.
 inline std::shared_ptr<const Engine> controllerTestEngine() {

@@ -250,6 +250,13 @@ TEST_F(ShellControllerTest, TheStatusIconTogglesThePanelNearIt) {
     controller().statusPanelClosed();
     EXPECT_FALSE(view().panel.has_value());
     EXPECT_EQ(view().panelShows, 2u);
+    // A panel brought up elsewhere by a second start moves to the icon; the next click hides it.
+    controller().comeForward();
+    EXPECT_EQ(view().panel, PanelPlacement::centred);
+    controller().statusIconActivated();
+    EXPECT_EQ(view().panel, PanelPlacement::nearStatusIcon);
+    controller().statusIconActivated();
+    EXPECT_FALSE(view().panel.has_value());
 }
 
 TEST_F(ShellControllerTest, PreviewPanelArgumentHidesTheOnboardingAndShowsThePanel) {

@@ -24,26 +24,23 @@ TEST(SimulateShell, LaunchFromEmptyPreferencesToLive) {
     const std::vector<std::string> lines = lines_of(run.out);
     ASSERT_EQ(lines.size(), 18u) << run.out;
     EXPECT_EQ(lines[0], "app running pid=502");
-    EXPECT_EQ(
-        lines[1],
-        "onboarding shown \"需要一次「輔助使用」授權。\\n打開設定後把 Tolva 打開即可。\" [\"打開系統設定\",\"稍後\"]");
-    EXPECT_EQ(
-        lines[2],
-        "opened [\"x-apple.systempreferences:com.apple.settings.PrivacySecurity.extension?Privacy_Accessibility\","
-        "\"x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility\"] prompts=1");
+    // The desktop does not let the keys be watched: the onboarding says so; nothing is opened.
+    EXPECT_EQ(lines[1],
+              "onboarding shown \"Tolva 無法監聽按鍵：the simulated desktop does not let this program watch "
+              "keys\\n請結束 Tolva 再開一次。\" [\"好\"]");
+    EXPECT_EQ(lines[2], "opened [] prompts=0");
     EXPECT_EQ(lines[3], "badge \"!\"");
     EXPECT_EQ(lines[4], "status-item orange-i");
-    EXPECT_NE(lines[5].find("\"[ ] Tolva 尚未開啟輔助使用，請到「系統設定 → 隱私權與安全性 → 輔助使用」 (off)\","
-                            "\"[ ] 打開系統設定\""),
+    EXPECT_NE(lines[5].find("\"[ ] Tolva 在這個桌面還不能監聽按鍵，請看「顯示說明…」 (off)\",\"[ ] 顯示說明…\""),
               std::string::npos)
         << lines[5];
     EXPECT_EQ(lines[6], "login-item enabled registers=1");
-    EXPECT_EQ(lines[7], "feedback \"已打開輔助使用設定\" error=false");
-    // Granted: live within a quarter second.
+    EXPECT_EQ(lines[7], "feedback none");
+    // Allowed: live within a quarter second.
     EXPECT_EQ(lines[8],
               "model autoConvert=true pauseOnIdle=false pauseSeconds=0.7 switchToChineseIME=true openAtLogin=true "
               "isTrusted=true isTapRunning=true isLive=true imeBlocked=false canUndo=false "
-              "feedback=\"已打開輔助使用設定\" feedbackIsError=false");
+              "feedback=none feedbackIsError=false");
     EXPECT_EQ(lines[9], "badge none");
     EXPECT_EQ(lines[10], "status-item check-mark");
     EXPECT_TRUE(lines[11].starts_with("onboarding hidden ")) << lines[11];
@@ -51,7 +48,7 @@ TEST(SimulateShell, LaunchFromEmptyPreferencesToLive) {
               "status \"trusted=true\\ntap=true\\nlive=true\\nkeys=0\\nconverts=0\\nnote=\\npid=502\\n"
               "time=2025-01-01 00:00:00 +0000\\nevents=/tmp/tolva-events.log\\n--- recent ---\\n(empty)\"");
     EXPECT_EQ(lines[13], "field com.example.editor \"你好\"");
-    EXPECT_NE(lines[14].find("\"[ ] 輔助使用權限：已允許（全 App 生效） (off)\",\"[ ] 重新打開輔助使用設定…\""),
+    EXPECT_NE(lines[14].find("\"[ ] 按鍵監聽：運作中（全 App 生效） (off)\",\"[ ] 顯示說明…\""),
               std::string::npos)
         << lines[14];
     EXPECT_NE(lines[14].find("\"[ ] 還原上一筆（⌃⌥Z）\""), std::string::npos) << lines[14];
@@ -134,9 +131,31 @@ TEST(SimulateShell, PreviewPanelAndSecondLaunchAfterQuit) {
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> lines = lines_of(run.out);
     ASSERT_EQ(lines.size(), 3u) << run.out;
-    EXPECT_TRUE(lines[0].starts_with("onboarding shown \"設定開關若已打開仍無效：")) << lines[0];
+    EXPECT_TRUE(lines[0].starts_with("onboarding shown \"Tolva 無法監聽按鍵：")) << lines[0];
     EXPECT_TRUE(lines[1].starts_with("onboarding hidden ")) << lines[1];
     EXPECT_TRUE(lines[2].starts_with("panel shown preview [")) << lines[2];
+}
+
+TEST(SimulateShell, ASecondStartBringsThePanelForwardAndTheIconTakesIt) {
+    const TolvaRun run = simulate(
+        "launch\n"
+        "launch\n"
+        "print panel\n"
+        "status-item\n"
+        "print panel\n"
+        "status-item\n"
+        "print panel\n"
+        "reopen\n"
+        "print panel\n"
+        "print app\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = lines_of(run.out);
+    ASSERT_EQ(lines.size(), 5u) << run.out;
+    EXPECT_TRUE(lines[0].starts_with("panel shown preview [")) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with("panel shown [")) << lines[1];
+    EXPECT_TRUE(lines[2].starts_with("panel hidden [")) << lines[2];
+    EXPECT_TRUE(lines[3].starts_with("panel shown preview [")) << lines[3];
+    EXPECT_EQ(lines[4], "app running pid=502");
 }
 
 TEST(SimulateShell, StatementsThatCannotRunStopTheScript) {

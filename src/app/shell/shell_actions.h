@@ -20,7 +20,8 @@ public:
     // chosen pause length where it takes one.
     virtual void perform(ShellCommand command, bool on, double seconds) = 0;
 
-    // The status icon was clicked (activated): toggles the status panel.
+    // The status icon was clicked (activated): hides the status panel when it is up at the icon,
+    // else shows it there.
     virtual void statusIconActivated() = 0;
     // The user closed the status panel with its close button or Escape.
     virtual void statusPanelClosed() = 0;

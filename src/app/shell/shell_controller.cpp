@@ -212,18 +212,20 @@ void ShellController::updateStatusIcon(const Health& now) {
 
 void ShellController::showStatusPanel(PanelPlacement placement) {
     refreshModel(health());
-    view_.showStatusPanel(hasStatusIcon_ ? placement : PanelPlacement::centred);
-    statusPanelVisible_ = true;
+    statusPanelPlacement_ = hasStatusIcon_ ? placement : PanelPlacement::centred;
+    view_.showStatusPanel(*statusPanelPlacement_);
 }
 
 void ShellController::hideStatusPanel() {
-    if (!statusPanelVisible_) return;
+    if (!statusPanelPlacement_) return;
     view_.hideStatusPanel();
-    statusPanelVisible_ = false;
+    statusPanelPlacement_.reset();
 }
 
 void ShellController::statusIconActivated() {
-    if (statusPanelVisible_) {
+    // A click hides the panel shown at the icon; one shown elsewhere (a second start, the preview)
+    // moves to the icon, as if it had not been up.
+    if (statusPanelPlacement_ == PanelPlacement::nearStatusIcon) {
         hideStatusPanel();
     } else {
         showStatusPanel(PanelPlacement::nearStatusIcon);

@@ -108,7 +108,7 @@ public:
     bool hasPulseTimer() const { return pulseTimer_ != nullptr; }
     // Whether the view shows a status icon (false: none installed, or the desktop has no tray).
     bool hasStatusIcon() const { return hasStatusIcon_; }
-    bool isStatusPanelVisible() const { return statusPanelVisible_; }
+    bool isStatusPanelVisible() const { return statusPanelPlacement_.has_value(); }
     bool isOnboardingVisible() const { return onboardingVisible_; }
     ExclusionEditor* exclusions() { return exclusions_.get(); }
 
@@ -151,7 +151,7 @@ private:
     bool isDuplicateInstance_ = false;
     bool hasStatusIcon_ = false;
     std::optional<StatusIconState> shownIcon_;
-    bool statusPanelVisible_ = false;
+    std::optional<PanelPlacement> statusPanelPlacement_;  // while the panel is up
     bool onboardingVisible_ = false;
     bool onboardingDismissed_ = false;
     bool didPresentOnboardingThisLaunch_ = false;
