@@ -38,10 +38,6 @@ SimDesktop::SimDesktop() {
     });
 }
 
-platform::DesktopServices SimDesktop::services() {
-    return {eventTaps_, accessibility_, secureInput_, inputSource_, workspace_, clock_, mainQueue_};
-}
-
 platform::MonitorRoles SimDesktop::monitorRoles(platform::InputMethodControl* inputMethods) {
     return {loop_,        clock_,        keys_,
             textOutput_,  focus_,        inputMethods != nullptr ? *inputMethods : inputMethods_,

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "platform/desktop_roles.h"
-#include "platform/desktop_services.h"
 #include "sim/sim_clock.h"
 #include "sim/sim_event_taps.h"
 #include "sim/sim_focus_tracker.h"
@@ -34,7 +33,6 @@ public:
     SimDesktop(const SimDesktop&) = delete;
     SimDesktop& operator=(const SimDesktop&) = delete;
 
-    platform::DesktopServices services();
     // The desktop's roles for the keyboard monitor, with its own input methods unless others are
     // given (which must outlive the roles).
     platform::MonitorRoles monitorRoles(platform::InputMethodControl* inputMethods = nullptr);

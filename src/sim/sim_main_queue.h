@@ -1,24 +1,26 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <utility>
 
-#include "platform/main_queue.h"
 #include "sim/sim_clock.h"
 
 namespace tolva::sim {
 
-// The main queue of the simulated desktop. Work runs only when the desktop
-// turns its loop (runDue) or lets time pass (advance), in the order of its due
-// time and, at equal times, of scheduling.
-class SimMainQueue final : public platform::MainQueue {
+// The main queue of the simulated desktop: work for its main thread, run after the current turn of
+// its loop. Work runs only when the desktop turns its loop (runDue) or lets time pass (advance), in
+// the order of its due time and, at equal times, of scheduling.
+class SimMainQueue {
 public:
     explicit SimMainQueue(SimClock& clock) : clock_(clock) {}
+    SimMainQueue(const SimMainQueue&) = delete;
+    SimMainQueue& operator=(const SimMainQueue&) = delete;
 
-    void async(std::function<void()> work) override;
-    void asyncAfter(double seconds, std::function<void()> work) override;
+    void async(std::function<void()> work);
+    void asyncAfter(double seconds, std::function<void()> work);
 
     // Runs every piece of work due now, including work it schedules for now.
     void runDue();

@@ -1,24 +1,22 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 
-#include "platform/accessibility.h"
 #include "platform/input_source.h"
 #include "platform/readiness.h"
-#include "platform/secure_input.h"
 #include "platform/secure_input_probe.h"
 
 // The simulated desktop's simple switches: accessibility trust, secure
 // keyboard entry and the kind of the current keyboard input source.
 namespace tolva::sim {
 
-// Whether the monitor may run: as a readiness check, an untrusted process has one blocking issue.
-class SimAccessibility final : public platform::AccessibilityTrust, public platform::ReadinessCheck {
+// Whether the desktop lets this program watch the keys: as a readiness check, an untrusted process
+// has one blocking issue.
+class SimAccessibility final : public platform::ReadinessCheck {
 public:
     static constexpr const char* kNotPermitted = "the simulated desktop does not let this program watch keys";
 
-    bool isProcessTrusted() const override { return trusted_; }
+    bool isProcessTrusted() const { return trusted_; }
     platform::Readiness check() override {
         if (trusted_) return {};
         return {{{platform::ReadinessProblem::other, kNotPermitted, true}}};
@@ -29,7 +27,7 @@ private:
     bool trusted_ = true;
 };
 
-class SimSecureInput final : public platform::SecureInputLookup, public platform::SecureInputProbe {
+class SimSecureInput final : public platform::SecureInputProbe {
 public:
     bool isSecure() override { return available_ && on_; }
     bool probeNow() override {
@@ -38,21 +36,14 @@ public:
     }
     std::size_t probes() const { return probes_; }
 
-    std::function<bool()> findSecureInputFunction() override {
-        ++lookups_;
-        if (!available_) return {};
-        return [this] { return on_; };
-    }
     void setOn(bool on) { on_ = on; }
     bool isOn() const { return on_; }
     // Whether the desktop offers the probe at all.
     void setAvailable(bool available) { available_ = available; }
-    std::size_t lookups() const { return lookups_; }
 
 private:
     bool on_ = false;
     bool available_ = true;
-    std::size_t lookups_ = 0;
     std::size_t probes_ = 0;
 };
 

@@ -1,16 +1,13 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/accessibility_prompt.h"
 #include "platform/system_log.h"
 #include "platform/url_opener.h"
 
-// Simulated desktop services whose only effect is to be seen: opened addresses, system-log lines
-// and permission prompts.
+// Simulated desktop services whose only effect is to be seen: opened addresses and system-log lines.
 namespace tolva::sim {
 
 class SimUrlOpener final : public platform::UrlOpener {
@@ -32,15 +29,6 @@ public:
 
 private:
     std::vector<std::string> lines_;
-};
-
-class SimAccessibilityPrompt final : public platform::AccessibilityPrompt {
-public:
-    void requestTrustWithPrompt() override { ++requests_; }
-    std::size_t requests() const { return requests_; }
-
-private:
-    std::size_t requests_ = 0;
 };
 
 }  // namespace tolva::sim

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -6,10 +7,6 @@
 #include "app/model/settings_store.h"
 #include "app/shell/exclusion_editor.h"
 #include "sim/memory_preferences_store.h"
-#include "sim/sim_clock.h"
-#include "sim/sim_main_queue.h"
-#include "sim/sim_own_application.h"
-#include "sim/sim_workspace.h"
 
 namespace tolva::app {
 namespace {
@@ -18,33 +15,26 @@ using Identifiers = std::vector<std::string>;
 
 class ExclusionEditorTest : public testing::Test {
 protected:
-    void SetUp() override { workspace.activate(terminal); }
-
     Identifiers stored() const {
         return preferences.stringArray(SettingsStore::kExcludedBundleIDsKey).value_or(Identifiers{"(absent)"});
     }
 
-    sim::SimClock clock{1000.0};
-    sim::SimMainQueue mainQueue{clock};
-    sim::SimWorkspace workspace{mainQueue};
-    sim::SimApplication& tolva = workspace.addApplication("app.tolva.mac", "Tolva");
-    sim::SimApplication& terminal = workspace.addApplication("com.apple.Terminal", "Terminal");
-    sim::SimOwnApplication application{workspace, tolva, {"tolva"}};
+    // The application the editor offers, as its owner tells it.
+    std::optional<std::string> front = "com.apple.Terminal";
     sim::MemoryPreferencesStore preferences;
     SettingsStore settings{preferences};
-    ExclusionEditor editor{settings, {workspace, application}};
+    ExclusionEditor editor{settings, [this] { return front; }};
 };
 
-TEST_F(ExclusionEditorTest, ShowFillsTheTextFromTheSettingAndComesToTheFront) {
+TEST_F(ExclusionEditorTest, ShowFillsTheTextFromTheSettingAndRemembersTheApplicationToOffer) {
     EXPECT_FALSE(editor.isVisible());
     preferences.setStringArray(SettingsStore::kExcludedBundleIDsKey, {"com.a", "com.b"});
     editor.show();
+    front = "org.example.Later";  // read at the show only
     EXPECT_EQ(editor.text(), "com.a\ncom.b");
-    EXPECT_EQ(editor.pendingFront(), "com.apple.Terminal");  // read before activating itself
+    EXPECT_EQ(editor.pendingFront(), "com.apple.Terminal");
     EXPECT_TRUE(editor.isVisible());
     EXPECT_TRUE(editor.isKey());
-    EXPECT_EQ(application.activations(), 1u);
-    EXPECT_EQ(workspace.frontmostApplication()->bundleIdentifier, "app.tolva.mac");
 }
 
 TEST_F(ExclusionEditorTest, MalformedOrMissingSettingShowsAnEmptyText) {
@@ -68,12 +58,12 @@ TEST_F(ExclusionEditorTest, AddFrontAddsTheRememberedApplicationOnce) {
 }
 
 TEST_F(ExclusionEditorTest, AddFrontDoesNothingWhenThisApplicationOrNoneWasInFront) {
-    workspace.activate(tolva);  // opened from the settings window
+    front = "app.tolva.mac";  // opened from the settings window
     editor.show();
     editor.addFront();
     EXPECT_EQ(editor.text(), "");
 
-    workspace.deactivateAll();
+    front.reset();
     editor.show();
     EXPECT_EQ(editor.pendingFront(), std::nullopt);
     editor.addFront();

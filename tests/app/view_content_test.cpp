@@ -8,9 +8,8 @@
 #include "app/shell/status_icon.h"
 #include "app/shell/status_panel_content.h"
 #include "sim/sim_clock.h"
-#include "sim/sim_login_items.h"
+#include "sim/sim_main_loop.h"
 #include "sim/sim_main_queue.h"
-#include "sim/sim_services.h"
 
 namespace tolva::app {
 namespace {
@@ -19,9 +18,8 @@ class ViewContentTest : public testing::Test {
 protected:
     sim::SimClock clock{1000.0};
     sim::SimMainQueue mainQueue{clock};
-    sim::SimAccessibility accessibility;
-    sim::SimLoginItems loginItems;
-    std::shared_ptr<AppModel> model = AppModel::make({mainQueue, accessibility, loginItems});
+    sim::SimMainLoop loop{mainQueue};
+    std::shared_ptr<AppModel> model = AppModel::make(loop);
 };
 
 TEST_F(ViewContentTest, StatusPanelRowsWithPauseConversionOff) {

@@ -1,26 +1,15 @@
 #include "app/model/app_model.h"
 
+#include "app/model/settings_store.h"
 #include "app/monitor/event_monitor.h"
-#include "app/shell/app_delegate.h"
 
 namespace tolva::app {
-
-std::shared_ptr<AppModel> AppModel::make(Services services) { return std::make_shared<AppModel>(Passkey{}, services); }
 
 std::shared_ptr<AppModel> AppModel::make(platform::MainLoop& loop) {
     return std::make_shared<AppModel>(Passkey{}, loop);
 }
 
-AppModel::AppModel(Passkey, Services services) : services_(services) {}
-
-AppModel::AppModel(Passkey, platform::MainLoop& loop) : loop_(&loop) {}
-
-void AppModel::refresh(const EventMonitor* monitor) {
-    if (!services_) return;
-    const auto delegate = app();
-    refresh(ShellState{services_->accessibility.isProcessTrusted(), monitor, delegate ? &delegate->settings() : nullptr,
-                       services_->loginItems.status() == platform::LoginItemStatus::enabled});
-}
+AppModel::AppModel(Passkey, platform::MainLoop& loop) : loop_(loop) {}
 
 void AppModel::refresh(const ShellState& state) {
     const EventMonitor* monitor = state.monitor;
@@ -50,12 +39,8 @@ void AppModel::showFeedback(std::string text, bool error) {
         model->feedbackWork_.reset();
         model->publish(model->feedback_, std::optional<std::string>(), AppModelProperty::feedback);
     };
-    if (loop_ != nullptr) {
-        // Replacing the handle cancels the earlier clearing.
-        feedbackTimer_ = loop_->after(kFeedbackSeconds, std::move(clear));
-    } else {
-        services_->mainQueue.asyncAfter(kFeedbackSeconds, std::move(clear));
-    }
+    // Replacing the handle cancels the earlier clearing.
+    feedbackTimer_ = loop_.after(kFeedbackSeconds, std::move(clear));
 }
 
 }  // namespace tolva::app

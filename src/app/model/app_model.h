@@ -7,14 +7,10 @@
 #include <string>
 
 #include "app/model/observers.h"
-#include "platform/accessibility.h"
-#include "platform/login_item_service.h"
 #include "platform/main_loop.h"
-#include "platform/main_queue.h"
 
 namespace tolva::app {
 
-class AppDelegate;
 class EventMonitor;
 class SettingsStore;
 
@@ -37,7 +33,7 @@ enum class AppModelProperty {
 // The one observable object the views read: the settings as the switches show them, the health of
 // the keyboard monitor, whether an undo is possible, and the feedback of the last command. Every
 // write of a published property notifies the observers, changed or not, so a view redraws whenever
-// the model is refreshed. Views reach the commands through the weak `app` reference.
+// the model is refreshed. Views reach the commands through the shell's ShellActions.
 class AppModel : public std::enable_shared_from_this<AppModel> {
     struct Passkey {};
 
@@ -45,25 +41,12 @@ public:
     // How long a feedback text stays before it is cleared.
     static constexpr double kFeedbackSeconds = 2.4;
 
-    struct Services {
-        platform::MainQueue& mainQueue;
-        const platform::AccessibilityTrust& accessibility;
-        const platform::LoginItemService& loginItems;
-    };
-
-    // Services must outlive the model.
-    static std::shared_ptr<AppModel> make(Services services);
-    // The shell controller's model: the feedback is cleared on the main loop (which must outlive the
-    // model), and the controller tells the rest with refresh(const ShellState&).
+    // The feedback is cleared on the main loop, which must outlive the model; the shell's
+    // controller tells the rest with refresh().
     static std::shared_ptr<AppModel> make(platform::MainLoop& loop);
-    AppModel(Passkey, Services services);
     AppModel(Passkey, platform::MainLoop& loop);
     AppModel(const AppModel&) = delete;
     AppModel& operator=(const AppModel&) = delete;
-
-    // The application delegate; empty until it is about to finish launching, and again once gone.
-    std::shared_ptr<AppDelegate> app() const { return app_.lock(); }
-    void setApp(std::weak_ptr<AppDelegate> app) { app_ = std::move(app); }
 
     bool autoConvert() const { return autoConvert_; }
     bool pauseOnIdle() const { return pauseOnIdle_; }
@@ -92,11 +75,6 @@ public:
         return observers_.add(std::move(observer));
     }
 
-    // Sets every published property except the feedback from the current state: the trust, the
-    // monitor's health (none without a monitor), the settings through `app` (kept when `app` is
-    // gone) and the login item's status.
-    void refresh(const EventMonitor* monitor);
-
     // What the shell controller read from the desktop and its parts.
     struct ShellState {
         bool ready = false;  // the desktop lets the monitor run (published as isTrusted)
@@ -108,7 +86,7 @@ public:
     void refresh(const ShellState& state);
 
     // Shows a command's outcome: sets the text and the error flag and clears the text 2.4 s later on
-    // the main queue. A newer call cancels the pending clearing, so its text stays a full 2.4 s.
+    // the main loop. A newer call cancels the pending clearing, so its text stays a full 2.4 s.
     // The flag is left as it is when the text is cleared.
     void showFeedback(std::string text, bool error);
     // Whether a clearing of the feedback is scheduled and not cancelled.
@@ -121,10 +99,8 @@ private:
         observers_.notify(property);
     }
 
-    std::optional<Services> services_;
-    platform::MainLoop* loop_ = nullptr;
+    platform::MainLoop& loop_;
     std::unique_ptr<platform::Timer> feedbackTimer_;
-    std::weak_ptr<AppDelegate> app_;
     bool autoConvert_ = true;
     bool pauseOnIdle_ = false;
     double pauseSeconds_ = 0.7;

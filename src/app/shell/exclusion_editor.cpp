@@ -5,14 +5,6 @@
 
 namespace tolva::app {
 
-ExclusionEditor::ExclusionEditor(SettingsStore& settings, Services services)
-    : settings_(settings),
-      frontIdentifier_([&workspace = services.workspace]() -> std::optional<std::string> {
-          const auto front = workspace.frontmostApplication();
-          return front ? front->bundleIdentifier : std::nullopt;
-      }),
-      activate_([&application = services.application] { application.activate(platform::ActivationOptions::none); }) {}
-
 ExclusionEditor::ExclusionEditor(SettingsStore& settings, FrontIdentifier frontIdentifier)
     : settings_(settings), frontIdentifier_(std::move(frontIdentifier)) {}
 
@@ -20,7 +12,6 @@ void ExclusionEditor::show() {
     pendingFront_ = frontIdentifier_ ? frontIdentifier_() : std::nullopt;
     const auto stored = settings_.defaults().stringArray(SettingsStore::kExcludedBundleIDsKey);
     text_ = exclusionText(stored.value_or(std::vector<std::string>{}));
-    if (activate_) activate_();
     visible_ = true;
     key_ = true;
     observers_.notify();

@@ -8,8 +8,6 @@
 
 #include "app/model/observers.h"
 #include "app/model/settings_store.h"
-#include "platform/application.h"
-#include "platform/workspace.h"
 
 namespace tolva::app {
 
@@ -28,21 +26,13 @@ public:
     static constexpr double kContentWidth = 440;
     static constexpr double kContentHeight = 320;
 
-    struct Services {
-        const platform::Workspace& workspace;
-        platform::Application& application;
-    };
-
-    // Shows nothing yet. The store and the services must outlive the editor.
-    ExclusionEditor(SettingsStore& settings, Services services);
     // The identifier of the application "加入目前的 App" adds, read at each show(); none when unknown.
     using FrontIdentifier = std::function<std::optional<std::string>()>;
-    // Without activation: the window toolkit brings the window up. The store must outlive the editor.
+    // Shows nothing yet. The store must outlive the editor.
     ExclusionEditor(SettingsStore& settings, FrontIdentifier frontIdentifier);
 
-    // Remembers the frontmost application (read before this application activates itself), fills
-    // the text area from the stored list, replacing any unsaved text, then centres the window,
-    // activates the application and brings the window up as the key window.
+    // Remembers the application to offer, fills the text area from the stored list, replacing any
+    // unsaved text, and marks the window up (the window toolkit brings it up as the key window).
     void show();
     // Adds the remembered application as a new last line, unless there is none, it is this
     // application, or a line already holds it. Stores nothing.
@@ -67,7 +57,6 @@ private:
 
     SettingsStore& settings_;
     FrontIdentifier frontIdentifier_;
-    std::function<void()> activate_;
     std::string text_;
     std::optional<std::string> pendingFront_;
     bool visible_ = false;
