@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -146,6 +147,8 @@ int run(CommandArgs args) {
     app::DiagnosticLog::configure({std::make_shared<linux_host::PosixPrivateFiles>(), logFolder(), {}});
     // Told once when the event log or the status file is refused (another user's file, a link).
     app::DiagnosticLog::tellRefusal([](const std::string& message) { std::cerr << "tolva: " << message << '\n'; });
+    // The event log is written after each decision, not during it.
+    app::DiagnosticLog::deferWrites([&loop](std::function<void()> job) { loop.post(std::move(job)); });
 
     const auto autostartFolder = linux_host::XdgAutostart::defaultFolder();
     const auto executable = linux_host::XdgAutostart::ownExecutable();
@@ -183,6 +186,8 @@ int run(CommandArgs args) {
 
     pulse.reset();
     monitor.stop();
+    app::DiagnosticLog::deferWrites(nullptr);
+    app::DiagnosticLog::flush();
     writeStatus(false);
     std::cerr << "tolva run: stopped after " << monitor.keysSeen() << " keys and " << monitor.converts()
               << " conversions\n";

@@ -1,6 +1,7 @@
 #include "linux/handled_field_file.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <charconv>
@@ -72,7 +73,17 @@ std::optional<HandledField> HandledFieldFile::read() const {
 }
 
 bool HandledFieldFile::moduleHandlesFocusedField() const {
-    const auto field = read();
+    struct stat info {};
+    if (::lstat(path_.c_str(), &info) != 0) {
+        // Nothing on disk at the path (the usual case without the module): nothing to cache.
+        cached_.reset();
+        const auto field = read();
+        return field && field->focused && processRuns(field->modulePid);
+    }
+    const Stamp stamp{info.st_dev,          info.st_ino,           info.st_size,         info.st_mtim.tv_sec,
+                      info.st_mtim.tv_nsec, info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
+    if (!cached_ || cached_->stamp != stamp) cached_ = Cached{stamp, read()};
+    const auto& field = cached_->field;
     return field && field->focused && processRuns(field->modulePid);
 }
 

@@ -37,7 +37,9 @@ public:
 
     // Nothing when the file is missing, refused or malformed.
     std::optional<HandledField> read() const;
-    // True when the file says a field is focused and its module's process still runs.
+    // True when the file says a field is focused and its module's process still runs. Asked on
+    // every key: the file is read again only when it changed (another inode, size or time stamp;
+    // the module replaces it whole), else one lstat and the process check answer.
     bool moduleHandlesFocusedField() const;
 
     static std::string format(const HandledField& field);
@@ -46,8 +48,25 @@ public:
     const std::string& path() const { return path_; }
 
 private:
+    // What identifies one version of the file on disk.
+    struct Stamp {
+        unsigned long long device = 0;
+        unsigned long long inode = 0;
+        long long size = 0;
+        long long modifiedSeconds = 0;
+        long modifiedNanoseconds = 0;
+        long long changedSeconds = 0;
+        long changedNanoseconds = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Cached {
+        Stamp stamp;
+        std::optional<HandledField> field;
+    };
+
     std::string path_;
     std::shared_ptr<platform::PrivateFiles> files_;
+    mutable std::optional<Cached> cached_;
 };
 
 }  // namespace tolva::linux_host

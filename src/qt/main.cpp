@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "app/diagnostics/diagnostic_log.h"
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
         [](const std::string& message) { std::fprintf(stderr, "tolva-app: %s\n", message.c_str()); });
 
     qt::QtMainLoop loop;
+    // The event log is written after each decision, not during it.
+    app::DiagnosticLog::deferWrites([&loop](std::function<void()> job) { loop.post(std::move(job)); });
     linux_host::MonotonicUptimeClock clock;
     linux_host::SystemWallClock wallClock;
 
@@ -82,5 +85,7 @@ int main(int argc, char** argv) {
     if (!controller->start()) return 0;
     const int status = QApplication::exec();
     controller->shutDown();
+    app::DiagnosticLog::deferWrites(nullptr);
+    app::DiagnosticLog::flush();
     return status;
 }

@@ -21,7 +21,15 @@ bool KeyboardGrabProbe::keyboardGrabbedElsewhere() {
     // Only "nobody holds it" is kept: a prompt that has just let go must not cost the keys typed
     // right after it, so while the keyboard is held every question probes again.
     const double now = clock_();
-    if (probedAt_ && !lastAnswer_ && now - *probedAt_ < cacheSeconds_) return false;
+    if (probedAt_ && !lastAnswer_ && now - *probedAt_ < cacheSeconds_) {
+        if (loop_ != nullptr && !refreshPosted_ && now - *probedAt_ >= cacheSeconds_ / 2) {
+            refreshPosted_ = true;
+            loop_->post([self = std::weak_ptr<KeyboardGrabProbe*>(self_)] {
+                if (auto probe = self.lock()) (*probe)->probeNow();
+            });
+        }
+        return false;
+    }
     return probeNow();
 }
 
@@ -34,6 +42,7 @@ bool KeyboardGrabProbe::probeNow() {
     XFlush(display_);
     lastAnswer_ = status == AlreadyGrabbed || status == GrabFrozen;
     probedAt_ = clock_();
+    refreshPosted_ = false;
     return lastAnswer_;
 }
 

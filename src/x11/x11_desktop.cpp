@@ -115,6 +115,8 @@ std::unique_ptr<X11Desktop> X11Desktop::open(platform::MainLoop& loop, platform:
     p.ping = std::make_unique<ClientPing>(d);
     p.typer->setClientPing(p.ping.get(), [focus = p.focus.get()] { return focus->window(); });
     p.probe = std::make_unique<KeyboardGrabProbe>(d, steadySeconds);
+    // Keys typed in a stream find the probe's answer fresh instead of waiting for its round trip.
+    p.probe->refreshOn(loop);
     p.groups = std::make_unique<XkbGroupInputMethods>(d, *p.keyboard);
     p.inputMethods = std::make_unique<linux_host::DbusInputMethodControl>(p.display->name(), *p.groups, clock);
     // fcitx5 tells no change of its current method: read it again whenever the focus moves.

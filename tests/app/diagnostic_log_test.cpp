@@ -2,6 +2,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -138,6 +139,38 @@ TEST_F(DiagnosticLogTest, RecordAppendsEachLineToTheEventsFile) {
     EXPECT_EQ(files->contents("/diag/tolva-events.log"),
               "12:34:56.789 space buf=\"su3cl3 \" ok -> 你好 front=com.example.editor\n"
               "12:34:56.789 pause buf=\"abc\" skip=latin-account front=?\n");
+}
+
+TEST_F(DiagnosticLogTest, DeferredWritesComeTogetherInOrderAndFlushWritesTheRest) {
+    auto files = std::make_shared<tolva::sim::MemoryPrivateFiles>();
+    useFiles(files, "/diag");
+    std::vector<std::function<void()>> jobs;
+    DiagnosticLog::deferWrites([&jobs](std::function<void()> job) { jobs.push_back(std::move(job)); });
+    const auto line = [](const char* buf) {
+        return std::string("12:34:56.789 space buf=\"").append(buf).append("\" skip=first-space front=app\n");
+    };
+    const std::string path = "/diag/tolva-events.log";
+
+    DiagnosticLog::record("space", "a", "skip=first-space", "app");
+    DiagnosticLog::record("space", "b", "skip=first-space", "app");
+    EXPECT_EQ(files->contents(path), std::nullopt);  // the decisions did not wait for the file
+    EXPECT_EQ(DiagnosticLog::recentLines(24).size(), 2u);
+    ASSERT_EQ(jobs.size(), 1u);  // one write for both lines
+    jobs[0]();
+    EXPECT_EQ(files->contents(path), line("a") + line("b"));
+
+    DiagnosticLog::record("space", "c", "skip=first-space", "app");
+    ASSERT_EQ(jobs.size(), 2u);
+    DiagnosticLog::flush();  // as the program ends
+    EXPECT_EQ(files->contents(path), line("a") + line("b") + line("c"));
+    jobs[1]();  // finds nothing left
+    EXPECT_EQ(files->contents(path), line("a") + line("b") + line("c"));
+
+    // A new setup writes what waits for the old one first.
+    DiagnosticLog::record("space", "d", "skip=first-space", "app");
+    useFiles(files, "/elsewhere");
+    EXPECT_EQ(files->contents(path), line("a") + line("b") + line("c") + line("d"));
+    EXPECT_EQ(files->contents("/elsewhere/tolva-events.log"), std::nullopt);
 }
 
 TEST_F(DiagnosticLogTest, FileErrorsAreSwallowedAndTheRingStillGetsTheLine) {

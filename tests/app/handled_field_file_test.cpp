@@ -49,6 +49,21 @@ TEST_F(HandledFieldFileTest, PublishedFieldReadsBackAndStandsForALiveModule) {
     EXPECT_FALSE(file.moduleHandlesFocusedField());
 }
 
+TEST_F(HandledFieldFileTest, EveryReplacementByTheModuleIsSeenAtTheNextKey) {
+    // The module's process replaces the file; the monitor asks on every key, right after.
+    HandledFieldFile module(file.path(), std::make_shared<tolva::linux_host::PosixPrivateFiles>());
+    for (int i = 0; i < 20; ++i) {
+        const bool focused = i % 2 == 0;
+        ASSERT_TRUE(module.publish({::getpid(), focused, "gtk_text"}));
+        EXPECT_EQ(file.moduleHandlesFocusedField(), focused) << i;
+        EXPECT_EQ(file.moduleHandlesFocusedField(), focused) << i;  // answered again without a change
+    }
+    ASSERT_TRUE(module.publish({endedProcessId(), true, "gtk_text"}));
+    EXPECT_FALSE(file.moduleHandlesFocusedField());
+    module.withdraw();
+    EXPECT_FALSE(file.moduleHandlesFocusedField());
+}
+
 TEST_F(HandledFieldFileTest, FileOfAModuleThatDiedIsIgnored) {
     ASSERT_TRUE(file.publish({endedProcessId(), true, "xterm"}));
     ASSERT_TRUE(file.read().has_value());

@@ -2,6 +2,7 @@
 // the keyboard state.
 #include <optional>
 
+#include "linux/poll_main_loop.h"
 #include "x11/active_window.h"
 #include "x11/display_readiness.h"
 #include "x11/keyboard_grab_probe.h"
@@ -76,6 +77,32 @@ TEST_F(DesktopProbesTest, GrabProbeSeesAnotherClientsKeyboardGrabOnly) {
     // The keys typed right after a password prompt lets go are the user's again at once.
     EXPECT_FALSE(probe.keyboardGrabbedElsewhere());
     EXPECT_FALSE(probe.probeNow());
+}
+
+TEST_F(DesktopProbesTest, GrabProbeRefreshesItsAnswerOnTheLoopBetweenKeys) {
+    double now = 0.0;
+    linux_host::PollMainLoop loop;
+    KeyboardGrabProbe probe(display_->get(), [&] { return now; });
+    probe.refreshOn(loop);
+    EXPECT_FALSE(probe.probeNow());
+    now = 0.1;  // past half the cache time: answered from the cache, a probe is posted
+    EXPECT_FALSE(probe.keyboardGrabbedElsewhere());
+
+    auto locker = connect();
+    Display* l = locker->get();
+    const Window window = XCreateSimpleWindow(l, locker->root(), 0, 0, 50, 50, 0, 0, 0);
+    XMapWindow(l, window);
+    XSync(l, False);
+    ASSERT_TRUE(e2e::pollUntil(
+        [&] { return XGrabKeyboard(l, window, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess; },
+        10.0));
+    XSync(l, False);
+    // The posted probe runs on the loop and sees the grab the cache would have hidden.
+    loop.turn(0.0);
+    EXPECT_TRUE(probe.keyboardGrabbedElsewhere());
+    XUngrabKeyboard(l, CurrentTime);
+    XSync(l, False);
+    EXPECT_FALSE(probe.keyboardGrabbedElsewhere());
 }
 
 TEST_F(DesktopProbesTest, ActiveWindowDescribesTheApplicationTheWindowManagerNames) {

@@ -16,6 +16,10 @@ struct State {
     std::optional<std::string> refusal;
     std::function<void(const std::string&)> refusalListener;
     std::uint64_t generation = 0;
+    std::function<void(std::function<void()>)> later;
+    // Lines waiting for their deferred write, and whether that write is asked for.
+    std::string waiting;
+    bool writeAsked = false;
 };
 
 State& state() {
@@ -58,8 +62,8 @@ void trimFile(platform::PrivateFiles& files, const std::string& path) {
     files.replace(path, trimmedContents(read.contents));
 }
 
-void appendToFile(platform::PrivateFiles& files, const std::string& path, const std::string& line) {
-    auto appended = files.append(path, line + "\n");
+void appendToFile(platform::PrivateFiles& files, const std::string& path, const std::string& lines) {
+    auto appended = files.append(path, lines);
     if (appended.status == platform::PrivateFileStatus::refused) noteRefused(appended.reason);
     if (appended.status != platform::PrivateFileStatus::ok) return;
     if (appended.size > kTrimThresholdBytes) trimFile(files, path);
@@ -68,6 +72,7 @@ void appendToFile(platform::PrivateFiles& files, const std::string& path, const 
 }  // namespace
 
 void configure(Setup setup) {
+    flush();
     State& shared = state();
     std::lock_guard guard(shared.lock);
     shared.setup = std::move(setup);
@@ -88,7 +93,32 @@ void reset() {
     shared.ring.clear();
     shared.refusal.reset();
     shared.refusalListener = nullptr;
+    shared.later = nullptr;
+    shared.waiting.clear();
+    shared.writeAsked = false;
     ++shared.generation;
+}
+
+void deferWrites(std::function<void(std::function<void()> job)> later) {
+    State& shared = state();
+    std::lock_guard guard(shared.lock);
+    shared.later = std::move(later);
+}
+
+void flush() {
+    State& shared = state();
+    std::string lines;
+    std::shared_ptr<platform::PrivateFiles> files;
+    std::string path;
+    {
+        std::lock_guard guard(shared.lock);
+        shared.writeAsked = false;
+        if (shared.waiting.empty()) return;
+        lines.swap(shared.waiting);
+        files = shared.setup.files;
+        path = joinPath(shared.setup.folder, kEventsFileName);
+    }
+    if (files) appendToFile(*files, path, lines);
 }
 
 void tellRefusal(std::function<void(const std::string& message)> listener) {
@@ -144,12 +174,24 @@ void record(std::string_view kind, std::string_view buf, std::string_view outcom
     }
     const std::string stamp = setup.stamp ? setup.stamp() : formatStamp(std::chrono::system_clock::now());
     std::string line = formatLine(stamp, kind, buf, outcome, front, typed);
+    std::function<void(std::function<void()>)> later;
     {
         std::lock_guard guard(shared.lock);
         shared.ring.push_back(line);
         while (shared.ring.size() > kRingCapacity) shared.ring.pop_front();
+        if (setup.files && shared.later) {
+            shared.waiting.append(line).append("\n");
+            if (shared.writeAsked) return;
+            shared.writeAsked = true;
+            later = shared.later;
+        }
     }
-    if (setup.files) appendToFile(*setup.files, joinPath(setup.folder, kEventsFileName), line);
+    if (later) {
+        later([] { flush(); });
+    } else if (setup.files) {
+        line.push_back('\n');
+        appendToFile(*setup.files, joinPath(setup.folder, kEventsFileName), line);
+    }
 }
 
 std::vector<std::string> recentLines(std::size_t limit) {

@@ -40,7 +40,8 @@ struct Setup {
 // Whether a line holds the typed buffer itself or only its length.
 enum class TypedText { hidden, shown };
 
-// Replaces the setup (file operations, folder, time stamps). The ring is left as it is.
+// Replaces the setup (file operations, folder, time stamps), after writing what waits for the
+// previous one. The ring is left as it is.
 void configure(Setup setup);
 // Counts the calls of configure() and reset(), so that what was remembered about the files of one
 // setup is not applied to the next.
@@ -65,6 +66,14 @@ void tellRefusal(std::function<void(const std::string& message)> listener);
 void noteRefused(std::string_view reason);
 // The message of the first refusal since configure(), for the status panel or the onboarding.
 std::optional<std::string> refusal();
+
+// How writes of the event log are put off: `later` runs its job soon (a program posts it to its
+// main loop), so that a decision never waits for the disk; lines that come before the job runs are
+// written together, in order. Without it (the default) every line is written at once. Kept until
+// reset().
+void deferWrites(std::function<void(std::function<void()> job)> later);
+// Writes the lines still waiting for their deferred write (before the program ends).
+void flush();
 
 // Builds the line for one decision, keeps it in the ring and appends it to the file.
 void record(std::string_view kind, std::string_view buf, std::string_view outcome,
