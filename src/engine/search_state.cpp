@@ -198,6 +198,12 @@ std::string_view SearchState::run_text(std::size_t begin, std::size_t end) const
 
 void SearchState::insert(std::size_t position, const Context& context, double score, TextId parent,
                          std::string_view piece) {
+    insert_here(position, context, score, parent, piece);
+}
+
+// The insert itself, inlined where settle makes most of the pushes.
+[[gnu::always_inline]] inline void SearchState::insert_here(std::size_t position, const Context& context, double score,
+                                                           TextId parent, std::string_view piece) {
     PositionMap& map = maps_[position];
     bool added = false;
     Candidate& entry = map.find_or_add(context, added);
@@ -276,7 +282,7 @@ void SearchState::settle(std::size_t position) {
         // Pushes without a bonus (those with one were made above) score exactly
         // their bound, which the floor has just been checked against.
         if (!o.check_patterns || !may_have_pattern(candidate.context, chars_of(o))) {
-            insert(position, candidate.context.extended(chars_of(o)), bound, candidate.text, o.text);
+            insert_here(position, candidate.context.extended(chars_of(o)), bound, candidate.text, o.text);
         }
         // The offer's next push scores no more than this one: it moves down;
         // an offer without more candidates leaves the queue.
