@@ -139,7 +139,7 @@ void print(const char* name, const Stats& s) {
 class Bench {
 public:
     Bench(DesktopSession& session, Receiver& receiver)
-        : session_(session), receiver_(receiver), typist_(XOpenDisplay(session.display().c_str())) {}
+        : receiver_(receiver), typist_(XOpenDisplay(session.display().c_str())) {}
     ~Bench() { XCloseDisplay(typist_); }
 
     unsigned keycode(KeySym keysym) { return XKeysymToKeycode(typist_, keysym); }
@@ -212,7 +212,6 @@ public:
     }
 
 private:
-    DesktopSession& session_;
     Receiver& receiver_;
     Display* typist_;
 };
