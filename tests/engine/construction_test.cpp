@@ -56,13 +56,10 @@ TEST(Construction, FileOrderHoldsAcrossTheWholeText) {
     for (const std::string end : {"\n", "\r\n"}) {
         std::string rows;
         for (int row = 0; row < 400; ++row) {
-            rows.append("字母\tk\t7\t").append(std::to_string(row)).append(end);
-            rows.append("詞\t")
-                .append(1, static_cast<char>('a' + row % 26))
-                .append(std::to_string(row))
-                .append("\t3\t0")
-                .append(end);
+            rows += "字母\tk\t7\t" + std::to_string(row) + end;
+            rows += "詞\t" + std::string(1, static_cast<char>('a' + row % 26)) + std::to_string(row) + "\t3\t0" + end;
         }
+        // NOLINTNEXTLINE(performance-inefficient-string-concatenation): a test text, made twice
         const Engine engine = fixture::engine("# header" + end + "TOTAL\t1000000" + end + "ENTRIES" + end + rows);
         // The first ten rows, in file order: their boosts 0 to 9 raise the scores.
         const WordRange words = engine.nodes.words(node_of(engine, U"k"));
