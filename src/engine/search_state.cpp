@@ -203,7 +203,7 @@ void SearchState::insert(std::size_t position, const Context& context, double sc
 
 // The insert itself, inlined where settle makes most of the pushes.
 [[gnu::always_inline]] inline void SearchState::insert_here(std::size_t position, const Context& context, double score,
-                                                           TextId parent, std::string_view piece) {
+                                                            TextId parent, std::string_view piece) {
     PositionMap& map = maps_[position];
     bool added = false;
     Candidate& entry = map.find_or_add(context, added);

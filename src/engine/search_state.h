@@ -186,8 +186,7 @@ private:
     };
 
     void insert(std::size_t position, const Context& context, double score, TextId parent, std::string_view piece);
-    void insert_here(std::size_t position, const Context& context, double score, TextId parent,
-                     std::string_view piece);
+    void insert_here(std::size_t position, const Context& context, double score, TextId parent, std::string_view piece);
     // Pushes a candidate extended by an offer's word when its pattern bonus may be non-zero.
     void push_with_bonus(const Offer& offer, const Candidate& candidate, std::size_t position);
     std::span<const char32_t> chars_of(const Offer& offer) const {
