@@ -150,8 +150,8 @@ public:
         desktop_.workspace().activate(*editor_);
         desktop_.settle();
         preferences_.set(app::SettingsStore::kLogTypedTextKey, platform::PreferenceValue::boolean(true));
-        shell_ = std::make_unique<ShellLines>(ShellLines::Desktop{
-            desktop_, preferences_, desktop_.monitorRoles(&inputSources_.methods()), own_, engine});
+        shell_ = std::make_unique<ShellLines>(
+            ShellLines::Desktop{desktop_, preferences_, desktop_.monitorRoles(&inputSources_.methods()), own_, engine});
         monitor_ = std::make_unique<app::EventMonitor>(app::engineConverter(std::move(engine)), settings_,
                                                        desktop_.monitorRoles(&inputSources_.methods()));
         monitor_->setApplicationActivator([this](const platform::FocusedApplication& application) {

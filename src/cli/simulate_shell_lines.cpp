@@ -221,9 +221,9 @@ struct ShellLines::State {
         if (entry == nullptr) entry = &desktop.workspace().addApplication("app.tolva.mac", "Tolva");
         processes.push_back(std::make_unique<Process>(*this, entry->processIdentifier()));
         Process& process = *processes.back();
-        process.controller = ShellController::make(process.roles.roles(), process.view, process.model,
-                                                   {std::move(commandLine), process.processId},
-                                                   [this] { return loadEngine(); });
+        process.controller =
+            ShellController::make(process.roles.roles(), process.view, process.model,
+                                  {std::move(commandLine), process.processId}, [this] { return loadEngine(); });
         const bool started = process.controller->start();
         desktop.settle();
         // A second copy asked the running one to come forward and ends at once.
@@ -253,9 +253,7 @@ ShellLines::~ShellLines() = default;
 
 bool ShellLines::running() const { return state_->current != nullptr; }
 
-app::EventMonitor* ShellLines::monitor() {
-    return state_->current ? state_->current->controller->monitor() : nullptr;
-}
+app::EventMonitor* ShellLines::monitor() { return state_->current ? state_->current->controller->monitor() : nullptr; }
 
 std::string_view ShellLines::help() { return kHelp; }
 

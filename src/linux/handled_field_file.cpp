@@ -80,7 +80,7 @@ bool HandledFieldFile::moduleHandlesFocusedField() const {
         const auto field = read();
         return field && field->focused && processRuns(field->modulePid);
     }
-    const Stamp stamp{info.st_dev,          info.st_ino,           info.st_size,         info.st_mtim.tv_sec,
+    const Stamp stamp{info.st_dev,          info.st_ino,         info.st_size,        info.st_mtim.tv_sec,
                       info.st_mtim.tv_nsec, info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
     if (!cached_ || cached_->stamp != stamp) cached_ = Cached{stamp, read()};
     const auto& field = cached_->field;

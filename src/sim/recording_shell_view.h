@@ -69,7 +69,7 @@ public:
     bool trayAvailable = true;
     std::size_t iconCalls = 0;
     std::optional<app::StatusIconState> icon;
-    std::optional<app::PanelPlacement> panel;  // up, in this placement
+    std::optional<app::PanelPlacement> panel;               // up, in this placement
     std::optional<app::PanelPlacement> lastPanelPlacement;  // of the last show, up or not; none before
     std::size_t panelShows = 0;
     std::optional<app::OnboardingContent> onboarding;      // up, with this content
@@ -79,7 +79,7 @@ public:
     std::size_t settingsShows = 0;
     app::ExclusionEditor* editor = nullptr;  // up, bound to this editor
     std::size_t editorShows = 0;
-    std::vector<app::Alert> alerts;  // every alert shown, in order
+    std::vector<app::Alert> alerts;                     // every alert shown, in order
     std::vector<std::function<void()>> pendingDismiss;  // one for each alert still up, oldest first
 };
 

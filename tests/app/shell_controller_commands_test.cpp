@@ -149,39 +149,40 @@ TEST_P(UndoControlTest, EnabledExactlyWhenPressingUndoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     ShellControllerCommands, UndoControlTest,
-    testing::Values(
-        UndoControlCase{"ConvertedInFront", [](auto& d, auto& c, auto&) { convertInTerminal(d, c); }, true, "su3cl3"},
-        UndoControlCase{"OwnWindowInFront",
-                        [](auto& d, auto& c, auto& own) {
-                            convertInTerminal(d, c);
-                            d.workspace().activate(own);
-                            d.settle();
-                        },
-                        true, "su3cl3"},
-        UndoControlCase{"OwnWindowAfterAKeyEndedTheRecord",
-                        [](auto& d, auto& c, auto& own) {
-                            convertInTerminal(d, c);
-                            d.typeText("a");
-                            d.workspace().activate(own);
-                            d.settle();
-                        },
-                        false, "你好a"},
-        UndoControlCase{"OwnWindowWithNothingConverted",
-                        [](auto& d, auto&, auto& own) {
-                            d.typeText("su3cl3");
-                            d.workspace().activate(own);
-                            d.settle();
-                        },
-                        false, "su3cl3"},
-        UndoControlCase{"AnotherApplicationCameInBetween",
-                        [](auto& d, auto& c, auto& own) {
-                            convertInTerminal(d, c);
-                            d.workspace().activate(d.workspace().addApplication("com.example.Notes", "Notes"));
-                            d.settle();
-                            d.workspace().activate(own);
-                            d.settle();
-                        },
-                        false, "你好"}),
+    testing::Values(UndoControlCase{"ConvertedInFront", [](auto& d, auto& c, auto&) { convertInTerminal(d, c); }, true,
+                                    "su3cl3"},
+                    UndoControlCase{"OwnWindowInFront",
+                                    [](auto& d, auto& c, auto& own) {
+                                        convertInTerminal(d, c);
+                                        d.workspace().activate(own);
+                                        d.settle();
+                                    },
+                                    true, "su3cl3"},
+                    UndoControlCase{"OwnWindowAfterAKeyEndedTheRecord",
+                                    [](auto& d, auto& c, auto& own) {
+                                        convertInTerminal(d, c);
+                                        d.typeText("a");
+                                        d.workspace().activate(own);
+                                        d.settle();
+                                    },
+                                    false, "你好a"},
+                    UndoControlCase{"OwnWindowWithNothingConverted",
+                                    [](auto& d, auto&, auto& own) {
+                                        d.typeText("su3cl3");
+                                        d.workspace().activate(own);
+                                        d.settle();
+                                    },
+                                    false, "su3cl3"},
+                    UndoControlCase{"AnotherApplicationCameInBetween",
+                                    [](auto& d, auto& c, auto& own) {
+                                        convertInTerminal(d, c);
+                                        d.workspace().activate(
+                                            d.workspace().addApplication("com.example.Notes", "Notes"));
+                                        d.settle();
+                                        d.workspace().activate(own);
+                                        d.settle();
+                                    },
+                                    false, "你好"}),
     [](const testing::TestParamInfo<UndoControlCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ShellControllerCommandsTest, WithoutAMonitorConvertReportsAndUndoFails) {

@@ -329,10 +329,10 @@ private:
 TEST_F(UndoTest, AMomentWithoutFocusOnTheWayToTheOwnWindowKeepsTheUndo) {
     FocusWithGaps focus(desktop.focus());
     const platform::MonitorRoles sim = desktop.monitorRoles();
-    monitor = std::make_unique<app::EventMonitor>(
-        app::engineConverter(sharedEngine()), settings,
-        platform::MonitorRoles{sim.loop, sim.clock, sim.keys, sim.text, focus, sim.inputMethods, sim.secureInput,
-                               sim.readiness});
+    monitor =
+        std::make_unique<app::EventMonitor>(app::engineConverter(sharedEngine()), settings,
+                                            platform::MonitorRoles{sim.loop, sim.clock, sim.keys, sim.text, focus,
+                                                                   sim.inputMethods, sim.secureInput, sim.readiness});
     monitor->ensureRunning();
     monitor->setApplicationActivator([&focus](const platform::FocusedApplication& a) { return focus.activate(a); });
 

@@ -48,8 +48,7 @@ TEST(SimulateShell, LaunchFromEmptyPreferencesToLive) {
               "status \"trusted=true\\ntap=true\\nlive=true\\nkeys=0\\nconverts=0\\nnote=\\npid=502\\n"
               "time=2025-01-01 00:00:00 +0000\\nevents=/tmp/tolva-events.log\\n--- recent ---\\n(empty)\"");
     EXPECT_EQ(lines[13], "field com.example.editor \"你好\"");
-    EXPECT_NE(lines[14].find("\"[ ] 按鍵監聽：運作中（全 App 生效） (off)\",\"[ ] 顯示說明…\""),
-              std::string::npos)
+    EXPECT_NE(lines[14].find("\"[ ] 按鍵監聽：運作中（全 App 生效） (off)\",\"[ ] 顯示說明…\""), std::string::npos)
         << lines[14];
     EXPECT_NE(lines[14].find("\"[ ] 還原上一筆（⌃⌥Z）\""), std::string::npos) << lines[14];
     // Quit, then a second launch: no second registration, nothing shown.

@@ -207,10 +207,8 @@ TEST_F(DesktopRolesTest, BringsAnApplicationsLastWindowBackToTheFront) {
     }));
 
     std::vector<std::optional<platform::FocusedApplication>> heard;
-    util::Subscription subscription =
-        focus.observeFocus([&](const std::optional<platform::FocusedApplication>& application) {
-            heard.push_back(application);
-        });
+    util::Subscription subscription = focus.observeFocus(
+        [&](const std::optional<platform::FocusedApplication>& application) { heard.push_back(application); });
     ASSERT_TRUE(focus.activate(*xterm));
     ASSERT_TRUE(turnUntil([&] { return !heard.empty(); }));
     EXPECT_EQ(heard.back(), xterm);
