@@ -16,7 +16,7 @@
 #include "app/monitor/event_monitor.h"
 #include "facade/engine.h"
 #include "linux/json_preferences_store.h"
-#include "platform/key_codes.h"
+#include "sim/key_codes.h"
 #include "sim/memory_preferences_store.h"
 #include "sim/memory_private_files.h"
 #include "sim/sim_desktop.h"
@@ -116,7 +116,7 @@ void BM_DoubleSpaceConversion(benchmark::State& state) {
             bed.keyDown(sim::UsKeyboard::strokeFor(static_cast<char32_t>(c))->keyCode, c);
         }
         state.ResumeTiming();
-        bed.keyDown(platform::KeyCode::space, ' ');
+        bed.keyDown(sim::KeyCode::space, ' ');
     }
     if (bed.editor->field().text() != "你好") state.SkipWithError("the run did not convert");
 }

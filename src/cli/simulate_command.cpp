@@ -32,7 +32,6 @@
 #include "sim/memory_preferences_store.h"
 #include "sim/memory_private_files.h"
 #include "sim/sim_desktop.h"
-#include "sim/sim_running_applications.h"
 #include "sim/us_keyboard.h"
 
 namespace tolva::cli {
@@ -127,8 +126,8 @@ std::optional<bool> parseSwitch(std::string_view word) {
     return std::nullopt;
 }
 
-std::optional<platform::EventFlags> parseModifier(std::string_view word) {
-    namespace Flag = platform::ModifierFlags;
+std::optional<sim::EventFlags> parseModifier(std::string_view word) {
+    namespace Flag = sim::ModifierFlags;
     if (word == "ctrl" || word == "control") return Flag::control;
     if (word == "opt" || word == "option" || word == "alt") return Flag::option;
     if (word == "cmd" || word == "command") return Flag::command;
@@ -154,10 +153,8 @@ public:
             ShellLines::Desktop{desktop_, preferences_, desktop_.monitorRoles(&inputSources_.methods()), own_, engine});
         monitor_ = std::make_unique<app::EventMonitor>(app::engineConverter(std::move(engine)), settings_,
                                                        desktop_.monitorRoles(&inputSources_.methods()));
-        monitor_->setApplicationActivator([this](const platform::FocusedApplication& application) {
-            const platform::RunningApplication target{application.identifier, application.name, application.processId};
-            return running_.activate(target, platform::ActivationOptions::ignoringOtherApps);
-        });
+        monitor_->setApplicationActivator(
+            [this](const platform::FocusedApplication& application) { return desktop_.focus().activate(application); });
         monitor_->ensureRunning();
         writeStatus();
         pulse_ = desktop_.loop().every(0.25, [this] {
@@ -226,7 +223,6 @@ private:
     sim::SimApplication* editor_ = nullptr;
     sim::SimApplication* own_ = nullptr;
     InputSourceLines inputSources_{desktop_};  // outlives the monitor that switches through it
-    sim::SimRunningApplications running_{desktop_.workspace()};
     std::unique_ptr<app::EventMonitor> monitor_;
     std::unique_ptr<platform::Timer> pulse_;
     // The application's statements; once it is launched its own monitor replaces the one above.
@@ -277,8 +273,8 @@ std::optional<Failure> Simulation::run(const ScriptStatement& statement, std::os
     if (word == "secure") return onOff(statement, [this](bool on) { desktop_.secureInput().setOn(on); });
     if (word == "ime") {
         return onOff(statement, [this](bool on) {
-            desktop_.inputSource().setKind(on ? platform::InputSourceKind::inputMethod
-                                              : platform::InputSourceKind::keyboardLayout);
+            desktop_.inputSource().setKind(on ? sim::InputSourceKind::inputMethod
+                                              : sim::InputSourceKind::keyboardLayout);
         });
     }
     if (word == "capslock") return onOff(statement, [this](bool on) { desktop_.setCapsLock(on); });
@@ -330,7 +326,7 @@ std::optional<Failure> Simulation::type(const ScriptStatement& statement) {
 std::optional<Failure> Simulation::press(const ScriptStatement& statement) {
     const auto& args = statement.args;
     if (args.empty()) return Failure{"press takes a key"};
-    platform::EventFlags modifiers = 0;
+    sim::EventFlags modifiers = 0;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const auto modifier = parseModifier(args[i]);
         if (!modifier) return Failure{"press: unknown modifier \"" + args[i] + "\""};
@@ -343,7 +339,7 @@ std::optional<Failure> Simulation::press(const ScriptStatement& statement) {
     const std::u32string scalars = platform::utf32FromUtf8(args[0]);
     const auto stroke = scalars.size() == 1 ? sim::UsKeyboard::strokeFor(scalars[0]) : std::nullopt;
     if (!stroke) return Failure{"press: \"" + args[0] + "\" is neither a named key nor a key of the US layout"};
-    desktop_.press(stroke->keyCode, modifiers | (stroke->shift ? platform::ModifierFlags::shift : 0));
+    desktop_.press(stroke->keyCode, modifiers | (stroke->shift ? sim::ModifierFlags::shift : 0));
     return std::nullopt;
 }
 
@@ -352,7 +348,7 @@ std::optional<Failure> Simulation::key(const ScriptStatement& statement) {
     const auto code = args.empty() ? std::nullopt : parseInteger(args[0]);
     if (!code || *code < 0 || *code > 0xFFFF) return Failure{"key takes a key code from 0 to 65535"};
     std::optional<std::u16string> carried;
-    platform::EventFlags modifiers = 0;
+    sim::EventFlags modifiers = 0;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (i == 1 && statement.quoted[i]) {
             carried = platform::utf16FromUtf8(args[i]);

@@ -67,19 +67,19 @@ std::vector<std::string> splitCommas(std::string_view list) {
 }
 
 // Applies one NAME=VALUE word of a source statement; false when it is not one of them.
-bool applySourceSetting(platform::InputSourceDescriptor& source, std::string_view name, std::string_view value) {
+bool applySourceSetting(sim::InputSourceDescriptor& source, std::string_view name, std::string_view value) {
     if (name == "languages") {
         source.languages = splitCommas(value);
     } else if (name == "kind" && value == "method") {
-        source.type = std::string(platform::kKeyboardInputModeType);
+        source.type = std::string(sim::kKeyboardInputModeType);
     } else if (name == "kind" && value == "layout") {
-        source.type = std::string(platform::kKeyboardLayoutType);
+        source.type = std::string(sim::kKeyboardLayoutType);
     } else if (name == "kind" && value == "untyped") {
         source.type.reset();
     } else if (name == "category" && value == "keyboard") {
-        source.category = std::string(platform::kKeyboardInputSourceCategory);
+        source.category = std::string(sim::kKeyboardInputSourceCategory);
     } else if (name == "category" && value == "palette") {
-        source.category = std::string(platform::kPaletteInputSourceCategory);
+        source.category = std::string(sim::kPaletteInputSourceCategory);
     } else if (name == "category" && value == "none") {
         source.category.reset();
     } else if (name == "selectable" && (value == "yes" || value == "no")) {
@@ -129,10 +129,10 @@ InputSourceLines::Result InputSourceLines::run(const ScriptStatement& statement)
 InputSourceLines::Result InputSourceLines::defineSource(const ScriptStatement& statement) {
     const auto& args = statement.args;
     if (args.empty() || args[0].empty()) return failure("source takes an identifier");
-    platform::InputSourceDescriptor source;
+    sim::InputSourceDescriptor source;
     source.id = args[0];
-    source.category = std::string(platform::kKeyboardInputSourceCategory);
-    source.type = std::string(platform::kKeyboardInputModeType);
+    source.category = std::string(sim::kKeyboardInputSourceCategory);
+    source.type = std::string(sim::kKeyboardInputModeType);
     bool current = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string_view word = args[i];
@@ -182,11 +182,11 @@ InputSourceLines::Result InputSourceLines::focused(const ScriptStatement& statem
             process.replySeconds = *seconds;
         } else if (word.starts_with("pid=")) {
             const auto pid = parseInteger(word.substr(4));
-            if (!pid || *pid < std::numeric_limits<platform::ProcessId>::min() ||
-                *pid > std::numeric_limits<platform::ProcessId>::max()) {
+            if (!pid || *pid < std::numeric_limits<sim::ProcessId>::min() ||
+                *pid > std::numeric_limits<sim::ProcessId>::max()) {
                 return failure("focused: pid= takes a process id");
             }
-            process.pid = static_cast<platform::ProcessId>(*pid);
+            process.pid = static_cast<sim::ProcessId>(*pid);
         } else {
             return failure("focused: unknown word \"" + std::string(word) + "\"");
         }

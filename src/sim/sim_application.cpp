@@ -1,13 +1,10 @@
 #include "sim/sim_application.h"
 
-#include "platform/key_codes.h"
 #include "platform/text.h"
+#include "sim/key_codes.h"
 
 namespace tolva::sim {
 namespace {
-
-using platform::EventType;
-namespace KeyCode = platform::KeyCode;
 
 // Function keys, arrows and control characters carry text that is not typed.
 bool isTypedText(std::u16string_view text) {
@@ -39,7 +36,7 @@ void SimApplication::receive(const SimEvent& event) {
 void SimApplication::receiveKeyDown(const SimEvent& event) {
     received_.push_back({event.keyCode(), platform::utf8FromUtf16(event.text()), event.flags(), event.userData()});
     // Command and Control make shortcuts; the field types nothing for them.
-    if ((event.flags() & (platform::ModifierFlags::command | platform::ModifierFlags::control)) != 0) return;
+    if ((event.flags() & (ModifierFlags::command | ModifierFlags::control)) != 0) return;
     switch (event.keyCode()) {
         case KeyCode::deleteKey: field_.deleteBackward(); return;
         case KeyCode::forwardDelete: field_.deleteForward(); return;

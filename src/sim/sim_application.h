@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/event.h"
+#include "sim/event.h"
 #include "sim/sim_event.h"
 #include "sim/text_field.h"
 
@@ -15,7 +15,7 @@ namespace tolva::sim {
 struct ReceivedKey {
     std::uint16_t keyCode = 0;
     std::string text;  // UTF-8
-    platform::EventFlags flags = 0;
+    EventFlags flags = 0;
     std::int64_t userData = 0;
     bool operator==(const ReceivedKey&) const = default;
 };

@@ -9,9 +9,6 @@
 namespace tolva::sim {
 namespace {
 
-using platform::EventFlags;
-namespace ModifierFlags = platform::ModifierFlags;
-
 // Letters become capitals under Caps Lock; Control turns a letter into its
 // control character.
 std::u16string keyText(std::uint16_t keyCode, EventFlags flags) {
@@ -61,16 +58,16 @@ std::optional<char32_t> SimDesktop::typeText(std::string_view utf8) {
 void SimDesktop::press(std::uint16_t keyCode, EventFlags modifiers, std::optional<std::u16string> text) {
     const EventFlags base = capsLock_ ? ModifierFlags::capsLock : 0;
     const EventFlags flags = base | modifiers;
-    if (modifiers != 0) inject(SimEvent::ofType(platform::EventType::flagsChanged, flags));
+    if (modifiers != 0) inject(SimEvent::ofType(EventType::flagsChanged, flags));
     std::u16string carried = text ? *text : keyText(keyCode, flags);
     inject(SimEvent::key(keyCode, true, flags, carried));
     inject(SimEvent::key(keyCode, false, flags, std::move(carried)));
-    if (modifiers != 0) inject(SimEvent::ofType(platform::EventType::flagsChanged, base));
+    if (modifiers != 0) inject(SimEvent::ofType(EventType::flagsChanged, base));
     settle();
 }
 
 void SimDesktop::click(std::optional<std::size_t> caret) {
-    SimEvent event = SimEvent::ofType(platform::EventType::leftMouseDown, capsLock_ ? ModifierFlags::capsLock : 0);
+    SimEvent event = SimEvent::ofType(EventType::leftMouseDown, capsLock_ ? ModifierFlags::capsLock : 0);
     event.setClickCaret(caret);
     inject(event);
     settle();
@@ -79,7 +76,7 @@ void SimDesktop::click(std::optional<std::size_t> caret) {
 void SimDesktop::setCapsLock(bool on) {
     if (capsLock_ == on) return;
     capsLock_ = on;
-    inject(SimEvent::ofType(platform::EventType::flagsChanged, on ? ModifierFlags::capsLock : 0));
+    inject(SimEvent::ofType(EventType::flagsChanged, on ? ModifierFlags::capsLock : 0));
     settle();
 }
 

@@ -4,16 +4,16 @@
 
 namespace tolva::sim {
 
-SimEvent SimEvent::key(std::uint16_t code, bool down, platform::EventFlags flags, std::u16string text) {
+SimEvent SimEvent::key(std::uint16_t code, bool down, EventFlags flags, std::u16string text) {
     SimEvent event;
-    event.type_ = down ? platform::EventType::keyDown : platform::EventType::keyUp;
+    event.type_ = down ? EventType::keyDown : EventType::keyUp;
     event.keyCode_ = code;
     event.flags_ = flags;
     event.text_ = std::move(text);
     return event;
 }
 
-SimEvent SimEvent::ofType(platform::EventType type, platform::EventFlags flags) {
+SimEvent SimEvent::ofType(EventType type, EventFlags flags) {
     SimEvent event;
     event.type_ = type;
     event.flags_ = flags;

@@ -5,20 +5,20 @@
 #include <optional>
 #include <string>
 
-#include "platform/event.h"
+#include "sim/event.h"
 
 namespace tolva::sim {
 
 // An event of the simulated desktop: a key or mouse event with the fields a
 // tap can read and change.
-class SimEvent final : public platform::Event {
+class SimEvent final : public Event {
 public:
     SimEvent() = default;
-    static SimEvent key(std::uint16_t code, bool down, platform::EventFlags flags, std::u16string text);
-    static SimEvent ofType(platform::EventType type, platform::EventFlags flags = 0);
+    static SimEvent key(std::uint16_t code, bool down, EventFlags flags, std::u16string text);
+    static SimEvent ofType(EventType type, EventFlags flags = 0);
 
-    platform::EventType type() const { return type_; }
-    void setType(platform::EventType type) { type_ = type; }
+    EventType type() const { return type_; }
+    void setType(EventType type) { type_ = type; }
     void setKeyCode(std::uint16_t code) { keyCode_ = code; }
     const std::u16string& text() const { return text_; }
 
@@ -28,17 +28,17 @@ public:
     void setClickCaret(std::optional<std::size_t> caret) { clickCaret_ = caret; }
 
     std::uint16_t keyCode() const override { return keyCode_; }
-    platform::EventFlags flags() const override { return flags_; }
-    void setFlags(platform::EventFlags flags) override { flags_ = flags; }
+    EventFlags flags() const override { return flags_; }
+    void setFlags(EventFlags flags) override { flags_ = flags; }
     std::int64_t userData() const override { return userData_; }
     void setUserData(std::int64_t value) override { userData_ = value; }
     std::size_t unicodeString(std::span<char16_t> out) const override;
     void setUnicodeString(std::u16string_view units) override { text_.assign(units); }
 
 private:
-    platform::EventType type_ = platform::EventType::keyDown;
+    EventType type_ = EventType::keyDown;
     std::uint16_t keyCode_ = 0;
-    platform::EventFlags flags_ = 0;
+    EventFlags flags_ = 0;
     std::int64_t userData_ = 0;
     std::u16string text_;
     std::optional<std::size_t> clickCaret_;

@@ -6,15 +6,12 @@
 
 namespace tolva::sim {
 
-using platform::EventType;
-using platform::TapPlacement;
-
 struct SimEventTaps::TapState {
     std::uint64_t id = 0;
-    platform::TapLocation location = platform::TapLocation::session;
+    TapLocation location = TapLocation::session;
     TapPlacement placement = TapPlacement::head;
-    platform::EventMask mask = 0;
-    platform::TapCallback callback;
+    EventMask mask = 0;
+    TapCallback callback;
     bool enabled = false;
     bool onMainLoop = false;
 };
@@ -30,7 +27,7 @@ struct SimEventTaps::Chain {
 
 namespace {
 
-class SimTap final : public platform::EventTap {
+class SimTap final : public EventTap {
 public:
     SimTap(std::weak_ptr<SimEventTaps::Chain> chain, std::shared_ptr<SimEventTaps::TapState> state)
         : chain_(std::move(chain)), state_(std::move(state)) {}
@@ -47,7 +44,7 @@ private:
     std::shared_ptr<SimEventTaps::TapState> state_;
 };
 
-class SimLoopSource final : public platform::TapLoopSource {
+class SimLoopSource final : public TapLoopSource {
 public:
     explicit SimLoopSource(std::shared_ptr<SimEventTaps::TapState> state) : state_(std::move(state)) {}
     void remove() { state_->onMainLoop = false; }
@@ -56,7 +53,7 @@ private:
     std::shared_ptr<SimEventTaps::TapState> state_;
 };
 
-class SimTapProxy final : public platform::TapProxy {
+class SimTapProxy final : public TapProxy {
 public:
     explicit SimTapProxy(std::uint64_t tapId) : tapId_(tapId) {}
     std::uint64_t tapId() const { return tapId_; }
@@ -66,9 +63,9 @@ private:
 };
 
 // Events of this desktop are SimEvents; another kind is read field by field.
-SimEvent simEventFrom(const platform::Event& event) {
+SimEvent simEventFrom(const Event& event) {
     if (const auto* sim = dynamic_cast<const SimEvent*>(&event)) return *sim;
-    char16_t units[platform::kKeyTextCapacity];
+    char16_t units[kKeyTextCapacity];
     const std::size_t count = event.unicodeString(units);
     SimEvent copy = SimEvent::key(event.keyCode(), true, event.flags(), std::u16string(units, count));
     copy.setUserData(event.userData());
@@ -114,13 +111,13 @@ std::vector<SimEventTaps::TapInfo> SimEventTaps::taps() const {
     return infos;
 }
 
-void SimEventTaps::setRefused(platform::TapLocation location, bool refused) {
-    (location == platform::TapLocation::session ? refusedSession_ : refusedAnnotated_) = refused;
+void SimEventTaps::setRefused(TapLocation location, bool refused) {
+    (location == TapLocation::session ? refusedSession_ : refusedAnnotated_) = refused;
 }
 
-std::unique_ptr<platform::EventTap> SimEventTaps::createTap(platform::TapLocation location, TapPlacement placement,
-                                                            platform::EventMask mask, platform::TapCallback callback) {
-    if (location == platform::TapLocation::session ? refusedSession_ : refusedAnnotated_) return nullptr;
+std::unique_ptr<EventTap> SimEventTaps::createTap(TapLocation location, TapPlacement placement,
+                                                            EventMask mask, TapCallback callback) {
+    if (location == TapLocation::session ? refusedSession_ : refusedAnnotated_) return nullptr;
     auto state = std::make_shared<TapState>();
     state->id = chain_->nextId++;
     state->location = location;
@@ -134,17 +131,17 @@ std::unique_ptr<platform::EventTap> SimEventTaps::createTap(platform::TapLocatio
     return std::make_unique<SimTap>(chain_, std::move(state));
 }
 
-std::unique_ptr<platform::TapLoopSource> SimEventTaps::addToMainLoop(platform::EventTap& tap) {
+std::unique_ptr<TapLoopSource> SimEventTaps::addToMainLoop(EventTap& tap) {
     auto& simTap = dynamic_cast<SimTap&>(tap);
     simTap.state().onMainLoop = true;
     return std::make_unique<SimLoopSource>(simTap.shared());
 }
 
-void SimEventTaps::removeFromMainLoop(platform::TapLoopSource& source) {
+void SimEventTaps::removeFromMainLoop(TapLoopSource& source) {
     dynamic_cast<SimLoopSource&>(source).remove();
 }
 
-std::unique_ptr<platform::Event> SimEventTaps::createKeyboardEvent(std::uint16_t keyCode, bool keyDown) {
+std::unique_ptr<Event> SimEventTaps::createKeyboardEvent(std::uint16_t keyCode, bool keyDown) {
     if (creationBudget_) {
         if (*creationBudget_ == 0) return nullptr;
         --*creationBudget_;
@@ -152,22 +149,22 @@ std::unique_ptr<platform::Event> SimEventTaps::createKeyboardEvent(std::uint16_t
     return std::make_unique<SimEvent>(SimEvent::key(keyCode, keyDown, 0, UsKeyboard::textOf(keyCode, false)));
 }
 
-std::unique_ptr<platform::Event> SimEventTaps::copyEvent(const platform::Event& event) {
+std::unique_ptr<Event> SimEventTaps::copyEvent(const Event& event) {
     if (copyFails_) return nullptr;
     return std::make_unique<SimEvent>(simEventFrom(event));
 }
 
-void SimEventTaps::postThroughProxy(platform::TapProxy& proxy, const platform::Event& event) {
+void SimEventTaps::postThroughProxy(TapProxy& proxy, const Event& event) {
     ++postedThroughProxy_;
     enqueue(event, dynamic_cast<SimTapProxy&>(proxy).tapId());
 }
 
-void SimEventTaps::postToSystem(const platform::Event& event) {
+void SimEventTaps::postToSystem(const Event& event) {
     ++postedToSystem_;
     enqueue(event, 0);
 }
 
-void SimEventTaps::enqueue(const platform::Event& event, std::uint64_t resumeAfterTap) {
+void SimEventTaps::enqueue(const Event& event, std::uint64_t resumeAfterTap) {
     pending_.push_back({simEventFrom(event), resumeAfterTap});
     if (draining_ || drainScheduled_) return;
     drainScheduled_ = true;
@@ -202,9 +199,9 @@ void SimEventTaps::traverse(Pending& pending) {
         TapState& tap = *taps[i];
         const bool live = std::any_of(chain_->taps.begin(), chain_->taps.end(),
                                       [&](const auto& state) { return state.get() == &tap; });
-        if (!live || !tap.enabled || !tap.onMainLoop || (tap.mask & platform::maskOf(type)) == 0) continue;
+        if (!live || !tap.enabled || !tap.onMainLoop || (tap.mask & maskOf(type)) == 0) continue;
         SimTapProxy proxy(tap.id);
-        if (tap.callback(proxy, type, pending.event) == platform::TapDisposition::drop) return;
+        if (tap.callback(proxy, type, pending.event) == TapDisposition::drop) return;
     }
     if (deliver_) deliver_(pending.event);
 }

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/event_tap_service.h"
+#include "sim/event_tap_service.h"
 #include "sim/sim_event.h"
 #include "sim/sim_main_queue.h"
 
@@ -22,12 +22,12 @@ namespace tolva::sim {
 // is through; posting through a proxy resumes after the posting tap, posting
 // to the system starts again at the head. Posts made outside any callback are
 // delivered on the next turn of the main queue, as the real stream does.
-class SimEventTaps final : public platform::EventTapService {
+class SimEventTaps final : public EventTapService {
 public:
     struct TapInfo {
-        platform::TapLocation location;
-        platform::TapPlacement placement;
-        platform::EventMask mask;
+        TapLocation location;
+        TapPlacement placement;
+        EventMask mask;
         bool enabled;
         bool onMainLoop;
     };
@@ -45,30 +45,30 @@ public:
 
     // The system disables every tap at this placement and sends each the
     // notice `reason` (tapDisabledByTimeout or tapDisabledByUserInput).
-    void disableBySystem(platform::TapPlacement placement, platform::EventType reason);
+    void disableBySystem(TapPlacement placement, EventType reason);
 
     // The system disables the taps at this placement without telling them.
-    void disableSilently(platform::TapPlacement placement);
+    void disableSilently(TapPlacement placement);
 
     // Live taps in stream order.
     std::vector<TapInfo> taps() const;
 
     // Failures to simulate.
-    void setRefused(platform::TapLocation location, bool refused);
+    void setRefused(TapLocation location, bool refused);
     void setEventCreationBudget(std::optional<std::size_t> remaining) { creationBudget_ = remaining; }
     void setCopyFails(bool fails) { copyFails_ = fails; }
 
     std::size_t postedThroughProxy() const { return postedThroughProxy_; }
     std::size_t postedToSystem() const { return postedToSystem_; }
 
-    std::unique_ptr<platform::EventTap> createTap(platform::TapLocation location, platform::TapPlacement placement,
-                                                  platform::EventMask mask, platform::TapCallback callback) override;
-    std::unique_ptr<platform::TapLoopSource> addToMainLoop(platform::EventTap& tap) override;
-    void removeFromMainLoop(platform::TapLoopSource& source) override;
-    std::unique_ptr<platform::Event> createKeyboardEvent(std::uint16_t keyCode, bool keyDown) override;
-    std::unique_ptr<platform::Event> copyEvent(const platform::Event& event) override;
-    void postThroughProxy(platform::TapProxy& proxy, const platform::Event& event) override;
-    void postToSystem(const platform::Event& event) override;
+    std::unique_ptr<EventTap> createTap(TapLocation location, TapPlacement placement,
+                                                  EventMask mask, TapCallback callback) override;
+    std::unique_ptr<TapLoopSource> addToMainLoop(EventTap& tap) override;
+    void removeFromMainLoop(TapLoopSource& source) override;
+    std::unique_ptr<Event> createKeyboardEvent(std::uint16_t keyCode, bool keyDown) override;
+    std::unique_ptr<Event> copyEvent(const Event& event) override;
+    void postThroughProxy(TapProxy& proxy, const Event& event) override;
+    void postToSystem(const Event& event) override;
 
     struct TapState;
     struct Chain;
@@ -79,7 +79,7 @@ private:
         std::uint64_t resumeAfterTap = 0;  // 0: from the start of the stream
     };
 
-    void enqueue(const platform::Event& event, std::uint64_t resumeAfterTap);
+    void enqueue(const Event& event, std::uint64_t resumeAfterTap);
     void drain();
     void traverse(Pending& pending);
 

@@ -19,8 +19,8 @@ public:
         return focusedOf(workspace_.frontmostApplication());
     }
     [[nodiscard]] util::Subscription observeFocus(Observer observer) override {
-        std::shared_ptr<platform::Observation> observation = workspace_.observeActivations(
-            [observer = std::move(observer)](const std::optional<platform::RunningApplication>& application) {
+        std::shared_ptr<Observation> observation = workspace_.observeActivations(
+            [observer = std::move(observer)](const std::optional<RunningApplication>& application) {
                 observer(focusedOf(application));
             });
         return util::Subscription([observation]() mutable { observation.reset(); });
@@ -40,7 +40,7 @@ public:
     }
 
     static std::optional<platform::FocusedApplication> focusedOf(
-        const std::optional<platform::RunningApplication>& application) {
+        const std::optional<RunningApplication>& application) {
         if (!application || !application->bundleIdentifier) return std::nullopt;
         return platform::FocusedApplication{*application->bundleIdentifier,
                                             application->localizedName.value_or(*application->bundleIdentifier),

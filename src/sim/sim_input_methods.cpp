@@ -6,10 +6,10 @@ namespace tolva::sim {
 
 platform::InputMethodKind SimInputMethods::currentKind() const {
     switch (source_.currentKeyboardSourceKind()) {
-        case platform::InputSourceKind::keyboardLayout: return platform::InputMethodKind::plainLayout;
-        case platform::InputSourceKind::inputMethod: return platform::InputMethodKind::inputMethod;
-        case platform::InputSourceKind::none:
-        case platform::InputSourceKind::untyped: break;
+        case InputSourceKind::keyboardLayout: return platform::InputMethodKind::plainLayout;
+        case InputSourceKind::inputMethod: return platform::InputMethodKind::inputMethod;
+        case InputSourceKind::none:
+        case InputSourceKind::untyped: break;
     }
     return platform::InputMethodKind::unknown;
 }
@@ -20,9 +20,9 @@ bool SimInputMethods::setCurrent(std::string_view identifier) {
     });
     if (found == methods_.end()) return false;
     current_ = found->identifier;
-    source_.setKind(found->kind == platform::InputMethodKind::inputMethod   ? platform::InputSourceKind::inputMethod
-                    : found->kind == platform::InputMethodKind::plainLayout ? platform::InputSourceKind::keyboardLayout
-                                                                            : platform::InputSourceKind::untyped);
+    source_.setKind(found->kind == platform::InputMethodKind::inputMethod   ? InputSourceKind::inputMethod
+                    : found->kind == platform::InputMethodKind::plainLayout ? InputSourceKind::keyboardLayout
+                                                                            : InputSourceKind::untyped);
     observers_.notify();
     return true;
 }

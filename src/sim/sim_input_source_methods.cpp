@@ -4,10 +4,10 @@ namespace tolva::sim {
 
 platform::InputMethodKind SimInputSourceMethods::currentKind() const {
     switch (state_.currentKeyboardSourceKind()) {
-        case platform::InputSourceKind::keyboardLayout: return platform::InputMethodKind::plainLayout;
-        case platform::InputSourceKind::inputMethod: return platform::InputMethodKind::inputMethod;
-        case platform::InputSourceKind::none:
-        case platform::InputSourceKind::untyped: break;
+        case InputSourceKind::keyboardLayout: return platform::InputMethodKind::plainLayout;
+        case InputSourceKind::inputMethod: return platform::InputMethodKind::inputMethod;
+        case InputSourceKind::none:
+        case InputSourceKind::untyped: break;
     }
     return platform::InputMethodKind::unknown;
 }
@@ -22,15 +22,15 @@ std::vector<platform::InputMethod> SimInputSourceMethods::enabledMethods() const
     const auto sources = sources_.enabledInputSources();
     if (!sources) return methods;
     for (const auto& source : *sources) {
-        if (source.category != platform::kKeyboardInputSourceCategory) continue;
+        if (source.category != kKeyboardInputSourceCategory) continue;
         if (source.selectCapable == false || !source.id) continue;
         platform::InputMethod method;
         method.identifier = *source.id;
         method.name = *source.id;
         method.languages = source.languages.value_or(std::vector<std::string>{});
         switch (SimInputSources::kindOf(source)) {
-            case platform::InputSourceKind::keyboardLayout: method.kind = platform::InputMethodKind::plainLayout; break;
-            case platform::InputSourceKind::inputMethod: method.kind = platform::InputMethodKind::inputMethod; break;
+            case InputSourceKind::keyboardLayout: method.kind = platform::InputMethodKind::plainLayout; break;
+            case InputSourceKind::inputMethod: method.kind = platform::InputMethodKind::inputMethod; break;
             default: method.kind = platform::InputMethodKind::unknown;
         }
         methods.push_back(std::move(method));

@@ -5,11 +5,6 @@
 
 namespace tolva::sim {
 
-using platform::InputSourceDescriptor;
-using platform::RunningApplication;
-using platform::TextServicesExchange;
-using platform::TextServicesReply;
-
 namespace {
 
 constexpr std::string_view kOwnBundleIdentifier = "app.tolva.mac";
@@ -19,7 +14,7 @@ constexpr std::string_view kFlatPrefix = "sim-source:";
 
 std::string idText(const InputSourceDescriptor& source) { return source.id.value_or("?"); }
 
-std::optional<std::uint64_t> handleFromFlat(const platform::FlattenedInputSource& flat) {
+std::optional<std::uint64_t> handleFromFlat(const FlattenedInputSource& flat) {
     const std::string text(flat.begin(), flat.end());
     if (!text.starts_with(kFlatPrefix)) return std::nullopt;
     std::uint64_t handle = 0;
@@ -57,10 +52,10 @@ void SimInputSources::clearEvents() {
     requests_.clear();
 }
 
-platform::InputSourceKind SimInputSources::kindOf(const InputSourceDescriptor& source) {
-    if (!source.type) return platform::InputSourceKind::untyped;
-    return *source.type == platform::kKeyboardLayoutType ? platform::InputSourceKind::keyboardLayout
-                                                         : platform::InputSourceKind::inputMethod;
+InputSourceKind SimInputSources::kindOf(const InputSourceDescriptor& source) {
+    if (!source.type) return InputSourceKind::untyped;
+    return *source.type == kKeyboardLayoutType ? InputSourceKind::keyboardLayout
+                                                         : InputSourceKind::inputMethod;
 }
 
 std::optional<std::vector<InputSourceDescriptor>> SimInputSources::enabledInputSources() {
@@ -79,7 +74,7 @@ void SimInputSources::selectInputSource(const InputSourceDescriptor& source) {
     select(source, Via::systemWide, "select system " + idText(source));
 }
 
-platform::KeyFocusProcessAnswer SimInputSources::keyFocusProcess() {
+KeyFocusProcessAnswer SimInputSources::keyFocusProcess() {
     if (faults.keyFocusStatus != 0) return {faults.keyFocusStatus, {}};
     const auto pid = focusedPid();
     if (!pid) return {kNoProcess, {}};
@@ -87,19 +82,19 @@ platform::KeyFocusProcessAnswer SimInputSources::keyFocusProcess() {
     return {0, {0, static_cast<std::uint32_t>(*pid)}};
 }
 
-platform::ProcessIdAnswer SimInputSources::processId(const platform::ProcessSerialNumber& process) {
+ProcessIdAnswer SimInputSources::processId(const ProcessSerialNumber& process) {
     if (faults.processIdStatus != 0) return {faults.processIdStatus, -1};
     if (process.high != 0) return {kNoProcess, -1};
-    return {0, static_cast<platform::ProcessId>(process.low)};
+    return {0, static_cast<ProcessId>(process.low)};
 }
 
-std::optional<platform::FlattenedInputSource> SimInputSources::flattenInputSource(const InputSourceDescriptor& source) {
+std::optional<FlattenedInputSource> SimInputSources::flattenInputSource(const InputSourceDescriptor& source) {
     if (faults.flatteningFails || sourceByHandle(source.handle) == nullptr) return std::nullopt;
     const std::string text = std::string(kFlatPrefix) + std::to_string(source.handle);
-    return platform::FlattenedInputSource(text.begin(), text.end());
+    return FlattenedInputSource(text.begin(), text.end());
 }
 
-TextServicesExchange SimInputSources::sendTextServicesRequest(const platform::TextServicesRequest& request) {
+TextServicesExchange SimInputSources::sendTextServicesRequest(const TextServicesRequest& request) {
     requests_.push_back(request);
     TextServicesExchange exchange;
     const auto* target = sourceByHandle(handleFromFlat(request.entryValue).value_or(0));
@@ -111,7 +106,7 @@ TextServicesExchange SimInputSources::sendTextServicesRequest(const platform::Te
         return exchange;
     }
     const bool portExists = focused_ && focusedPid() == request.pid && focused_->answer != Answer::noPort &&
-                            request.portName == platform::kTextServicesPortName;
+                            request.portName == kTextServicesPortName;
     if (!portExists) {
         exchange.stage = TextServicesExchange::Stage::noPort;
         events_.push_back(prefix + "no port");
@@ -125,8 +120,8 @@ TextServicesExchange SimInputSources::sendTextServicesRequest(const platform::Te
     }
 
     // A process refuses a message it does not understand, or a source it cannot find.
-    const bool understood = request.messageId == platform::kSelectInputSourceMessageId &&
-                            request.entryKey == platform::kSelectedInputSourceKey;
+    const bool understood = request.messageId == kSelectInputSourceMessageId &&
+                            request.entryKey == kSelectedInputSourceKey;
     std::optional<std::int64_t> refusal;
     if (!understood || target == nullptr) {
         refusal = -50;
@@ -135,7 +130,7 @@ TextServicesExchange SimInputSources::sendTextServicesRequest(const platform::Te
     }
     if (refusal) {
         exchange.reply.body = TextServicesReply::Body::dictionary;
-        exchange.reply.entries[std::string(platform::kReplyErrorKey)] = *refusal;
+        exchange.reply.entries[std::string(kReplyErrorKey)] = *refusal;
         events_.push_back(prefix + "rejected code=" + std::to_string(*refusal));
         return exchange;
     }
@@ -143,7 +138,7 @@ TextServicesExchange SimInputSources::sendTextServicesRequest(const platform::Te
     switch (process.answer) {
         case Answer::accept:
             exchange.reply.body = TextServicesReply::Body::dictionary;
-            exchange.reply.entries[std::string(platform::kReplyErrorKey)] = 0;
+            exchange.reply.entries[std::string(kReplyErrorKey)] = 0;
             break;
         case Answer::garbage: exchange.reply.body = TextServicesReply::Body::unreadable; break;
         case Answer::noCode:
@@ -152,7 +147,7 @@ TextServicesExchange SimInputSources::sendTextServicesRequest(const platform::Te
             break;
         case Answer::textCode:
             exchange.reply.body = TextServicesReply::Body::dictionary;
-            exchange.reply.entries[std::string(platform::kReplyErrorKey)] = std::nullopt;
+            exchange.reply.entries[std::string(kReplyErrorKey)] = std::nullopt;
             break;
         default: exchange.reply.body = TextServicesReply::Body::none; break;
     }
@@ -182,7 +177,7 @@ void SimInputSources::activateThisApplication() {
     desktop_.workspace().activate(*own);
 }
 
-void SimInputSources::createEngageWindow(const platform::EngageWindowStyle& style) {
+void SimInputSources::createEngageWindow(const EngageWindowStyle& style) {
     windowStyle_ = style;
     events_.push_back("window create");
 }
@@ -216,7 +211,7 @@ void SimInputSources::select(const InputSourceDescriptor& source, Via via, const
     events_.push_back(event);
 }
 
-std::optional<platform::ProcessId> SimInputSources::focusedPid() const {
+std::optional<ProcessId> SimInputSources::focusedPid() const {
     if (!focused_) return std::nullopt;
     if (focused_->pid) return focused_->pid;
     const auto front = desktop_.workspace().frontmostApplication();
@@ -224,7 +219,7 @@ std::optional<platform::ProcessId> SimInputSources::focusedPid() const {
     return front->processIdentifier;
 }
 
-SimApplication* SimInputSources::runningApplication(platform::ProcessId pid) {
+SimApplication* SimInputSources::runningApplication(ProcessId pid) {
     if (std::find(quit_.begin(), quit_.end(), pid) != quit_.end()) return nullptr;
     SimWorkspace& workspace = desktop_.workspace();
     for (const SimApplication& application : workspace.applications()) {

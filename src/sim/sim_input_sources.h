@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/input_source.h"
-#include "platform/input_source_service.h"
+#include "sim/input_source.h"
+#include "sim/input_source_service.h"
 #include "sim/sim_desktop.h"
 
 namespace tolva::sim {
@@ -20,7 +20,7 @@ namespace tolva::sim {
 //   "select system <id>"              system-wide selection
 //   "window create", "window front", "window out", "activate self",
 //   "activate <bundle id or ?> pid=<pid>"
-class SimInputSources final : public platform::InputSourceService {
+class SimInputSources final : public InputSourceService {
 public:
     // How the focused process answers a select request on its text-services port.
     enum class Answer {
@@ -34,7 +34,7 @@ public:
         noPort,    // has no text-services port
     };
     struct FocusedProcess {
-        std::optional<platform::ProcessId> pid;  // absent: the front application's process
+        std::optional<ProcessId> pid;  // absent: the front application's process
         Answer answer = Answer::silent;
         std::int64_t errorCode = -1;  // sent by a rejecting process
         double replySeconds = 0.0;    // a reply later than the request's receive time-out is lost
@@ -69,7 +69,7 @@ public:
 
     // --- Set-up
     // Adds an enabled source at the end of the list; its handle is assigned here and returned.
-    std::uint64_t addSource(platform::InputSourceDescriptor source);
+    std::uint64_t addSource(InputSourceDescriptor source);
     void clearSources();
     // Makes the source with this id current without recording a selection; false when unknown.
     bool setCurrentSource(const std::string& id);
@@ -77,59 +77,59 @@ public:
     void setFocusedProcess(std::optional<FocusedProcess> process) { focused_ = process; }
     const std::optional<FocusedProcess>& focusedProcess() const { return focused_; }
     // The application with this process id has quit.
-    void quit(platform::ProcessId pid) { quit_.push_back(pid); }
+    void quit(ProcessId pid) { quit_.push_back(pid); }
     Faults faults;
 
     // --- Observation
     const std::vector<std::string>& events() const { return events_; }
     const std::vector<Selection>& selections() const { return selections_; }
-    const std::vector<platform::TextServicesRequest>& requests() const { return requests_; }
-    const std::vector<platform::InputSourceDescriptor>& sources() const { return sources_; }
+    const std::vector<TextServicesRequest>& requests() const { return requests_; }
+    const std::vector<InputSourceDescriptor>& sources() const { return sources_; }
     bool engageWindowVisible() const { return windowVisible_; }
-    std::optional<platform::EngageWindowStyle> engageWindowStyle() const { return windowStyle_; }
+    std::optional<EngageWindowStyle> engageWindowStyle() const { return windowStyle_; }
     void clearEvents();
 
     // The kind a desktop reports while this source is current.
-    static platform::InputSourceKind kindOf(const platform::InputSourceDescriptor& source);
+    static InputSourceKind kindOf(const InputSourceDescriptor& source);
 
-    // --- platform::InputSourceService
-    std::optional<std::vector<platform::InputSourceDescriptor>> enabledInputSources() override;
-    std::optional<platform::InputSourceDescriptor> currentKeyboardInputSource() override;
-    void selectInputSource(const platform::InputSourceDescriptor& source) override;
+    // --- InputSourceService
+    std::optional<std::vector<InputSourceDescriptor>> enabledInputSources() override;
+    std::optional<InputSourceDescriptor> currentKeyboardInputSource() override;
+    void selectInputSource(const InputSourceDescriptor& source) override;
     bool hasKeyFocusFunctions() override { return !faults.keyFocusFunctionsMissing; }
-    platform::KeyFocusProcessAnswer keyFocusProcess() override;
-    platform::ProcessIdAnswer processId(const platform::ProcessSerialNumber& process) override;
+    KeyFocusProcessAnswer keyFocusProcess() override;
+    ProcessIdAnswer processId(const ProcessSerialNumber& process) override;
     bool hasTextServicesFunctions() override { return !faults.textServicesFunctionsMissing; }
-    std::optional<platform::FlattenedInputSource> flattenInputSource(
-        const platform::InputSourceDescriptor& source) override;
-    platform::TextServicesExchange sendTextServicesRequest(const platform::TextServicesRequest& request) override;
-    bool isTerminated(const platform::RunningApplication& application) override;
-    void activate(const platform::RunningApplication& application) override;
+    std::optional<FlattenedInputSource> flattenInputSource(
+        const InputSourceDescriptor& source) override;
+    TextServicesExchange sendTextServicesRequest(const TextServicesRequest& request) override;
+    bool isTerminated(const RunningApplication& application) override;
+    void activate(const RunningApplication& application) override;
     void activateThisApplication() override;
     bool hasEngageWindow() override { return windowStyle_.has_value(); }
-    void createEngageWindow(const platform::EngageWindowStyle& style) override;
+    void createEngageWindow(const EngageWindowStyle& style) override;
     void showEngageWindow() override;
     void orderOutEngageWindow() override;
 
 private:
-    const platform::InputSourceDescriptor* sourceByHandle(std::uint64_t handle) const;
-    void makeCurrent(const platform::InputSourceDescriptor& source);
-    void select(const platform::InputSourceDescriptor& source, Via via, const std::string& event);
-    std::optional<platform::ProcessId> focusedPid() const;
-    SimApplication* runningApplication(platform::ProcessId pid);
+    const InputSourceDescriptor* sourceByHandle(std::uint64_t handle) const;
+    void makeCurrent(const InputSourceDescriptor& source);
+    void select(const InputSourceDescriptor& source, Via via, const std::string& event);
+    std::optional<ProcessId> focusedPid() const;
+    SimApplication* runningApplication(ProcessId pid);
 
     SimDesktop& desktop_;
-    std::vector<platform::InputSourceDescriptor> sources_;
+    std::vector<InputSourceDescriptor> sources_;
     std::uint64_t nextHandle_ = 1;
     std::optional<std::uint64_t> current_;
     std::optional<FocusedProcess> focused_ = FocusedProcess{};
-    std::vector<platform::ProcessId> quit_;
-    std::optional<platform::EngageWindowStyle> windowStyle_;
+    std::vector<ProcessId> quit_;
+    std::optional<EngageWindowStyle> windowStyle_;
     bool windowVisible_ = false;
 
     std::vector<std::string> events_;
     std::vector<Selection> selections_;
-    std::vector<platform::TextServicesRequest> requests_;
+    std::vector<TextServicesRequest> requests_;
 };
 
 }  // namespace tolva::sim

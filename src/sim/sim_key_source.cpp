@@ -3,24 +3,21 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/key_codes.h"
 #include "platform/text.h"
+#include "sim/key_codes.h"
 #include "sim/sim_own_event_marker.h"
 #include "sim/us_keyboard.h"
 
 namespace tolva::sim {
 namespace {
 
-using platform::EventType;
 using platform::KeyId;
 using platform::Modifier;
-namespace KeyCode = platform::KeyCode;
-namespace ModifierFlags = platform::ModifierFlags;
 
-constexpr platform::EventMask kMask = platform::maskOf(EventType::leftMouseDown) |
-                                      platform::maskOf(EventType::rightMouseDown) |
-                                      platform::maskOf(EventType::keyDown) | platform::maskOf(EventType::flagsChanged) |
-                                      platform::maskOf(EventType::otherMouseDown);
+constexpr EventMask kMask = maskOf(EventType::leftMouseDown) |
+                                      maskOf(EventType::rightMouseDown) |
+                                      maskOf(EventType::keyDown) | maskOf(EventType::flagsChanged) |
+                                      maskOf(EventType::otherMouseDown);
 
 struct NamedKey {
     std::uint16_t code;
@@ -48,16 +45,16 @@ constexpr NamedKey kNamedKeys[] = {
 // Clears the running callback's proxy on every way out.
 class ProxyScope {
 public:
-    ProxyScope(platform::TapProxy*& slot, platform::TapProxy& proxy) : slot_(slot) { slot_ = &proxy; }
+    ProxyScope(TapProxy*& slot, TapProxy& proxy) : slot_(slot) { slot_ = &proxy; }
     ~ProxyScope() { slot_ = nullptr; }
     ProxyScope(const ProxyScope&) = delete;
     ProxyScope& operator=(const ProxyScope&) = delete;
 
 private:
-    platform::TapProxy*& slot_;
+    TapProxy*& slot_;
 };
 
-platform::Modifiers modifiersOf(platform::EventFlags flags) {
+platform::Modifiers modifiersOf(EventFlags flags) {
     platform::Modifiers set;
     if ((flags & ModifierFlags::shift) != 0) set = set | Modifier::shift;
     if ((flags & ModifierFlags::control) != 0) set = set | Modifier::control;
@@ -69,7 +66,7 @@ platform::Modifiers modifiersOf(platform::EventFlags flags) {
 
 }  // namespace
 
-platform::KeyEvent SimKeySource::keyEventOf(const platform::Event& event) {
+platform::KeyEvent SimKeySource::keyEventOf(const Event& event) {
     platform::KeyEvent key;
     const std::uint16_t code = event.keyCode();
     const auto named = std::find_if(std::begin(kNamedKeys), std::end(kNamedKeys),
@@ -84,7 +81,7 @@ platform::KeyEvent SimKeySource::keyEventOf(const platform::Event& event) {
     }
     key.nativeCode = code;
     key.modifiers = modifiersOf(event.flags());
-    char16_t units[platform::kKeyTextCapacity];
+    char16_t units[kKeyTextCapacity];
     const std::size_t count = event.unicodeString(units);
     key.text = platform::utf8FromUtf16(std::u16string_view(units, count));
     key.own = event.userData() == kOwnEventMarker;
@@ -107,13 +104,13 @@ bool SimKeySource::start(platform::KeyListener& listener) {
         if (!tap_->isEnabled()) tap_->setEnabled(true);
         return tap_->isEnabled();
     }
-    const auto callback = [this](platform::TapProxy& proxy, EventType type, platform::Event& event) {
+    const auto callback = [this](TapProxy& proxy, EventType type, Event& event) {
         return handle(proxy, type, event);
     };
-    std::unique_ptr<platform::EventTap> tap =
-        taps_.createTap(platform::TapLocation::session, platform::TapPlacement::head, kMask, callback);
+    std::unique_ptr<EventTap> tap =
+        taps_.createTap(TapLocation::session, TapPlacement::head, kMask, callback);
     if (!tap) {
-        tap = taps_.createTap(platform::TapLocation::annotatedSession, platform::TapPlacement::head, kMask, callback);
+        tap = taps_.createTap(TapLocation::annotatedSession, TapPlacement::head, kMask, callback);
     }
     if (!tap) return false;
     loopSource_ = taps_.addToMainLoop(*tap);
@@ -149,27 +146,27 @@ bool SimKeySource::claimed(const platform::KeyEvent& key) const {
     });
 }
 
-platform::TapDisposition SimKeySource::handle(platform::TapProxy& proxy, EventType type, platform::Event& event) {
+TapDisposition SimKeySource::handle(TapProxy& proxy, EventType type, Event& event) {
     ProxyScope scope(proxy_, proxy);
     if (type == EventType::tapDisabledByTimeout || type == EventType::tapDisabledByUserInput) {
         if (tap_) tap_->setEnabled(true);
-        return platform::TapDisposition::drop;
+        return TapDisposition::drop;
     }
-    if (listener_ == nullptr) return platform::TapDisposition::pass;
+    if (listener_ == nullptr) return TapDisposition::pass;
     switch (type) {
         case EventType::leftMouseDown:
         case EventType::rightMouseDown:
         case EventType::otherMouseDown:
             if (event.userData() != kOwnEventMarker) listener_->caretMayHaveMoved();
-            return platform::TapDisposition::pass;
+            return TapDisposition::pass;
         case EventType::keyDown: {
             platform::KeyEvent key = keyEventOf(event);
             key.keepable = !onlyClaimed_ || claimed(key);
             const platform::KeyVerdict verdict = listener_->keyPressed(key);
-            return verdict == platform::KeyVerdict::keep && key.keepable ? platform::TapDisposition::drop
-                                                                         : platform::TapDisposition::pass;
+            return verdict == platform::KeyVerdict::keep && key.keepable ? TapDisposition::drop
+                                                                         : TapDisposition::pass;
         }
-        default: return platform::TapDisposition::pass;
+        default: return TapDisposition::pass;
     }
 }
 

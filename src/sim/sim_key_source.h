@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/event_tap_service.h"
 #include "platform/key_source.h"
+#include "sim/event_tap_service.h"
 #include "sim/sim_event_taps.h"
 
 namespace tolva::sim {
@@ -42,25 +42,25 @@ public:
 
     // The proxy of the tap callback that is running, for output that must follow the current key;
     // null outside a callback.
-    platform::TapProxy* runningProxy() const { return proxy_; }
+    TapProxy* runningProxy() const { return proxy_; }
 
     // The key event a key-down of the simulated keyboard stands for.
-    static platform::KeyEvent keyEventOf(const platform::Event& event);
+    static platform::KeyEvent keyEventOf(const Event& event);
     // The key code of the simulated keyboard for a key (0 for `other` without a known letter).
     static std::uint16_t keyCodeOf(const platform::KeyEvent& key);
 
 private:
-    platform::TapDisposition handle(platform::TapProxy& proxy, platform::EventType type, platform::Event& event);
+    TapDisposition handle(TapProxy& proxy, EventType type, Event& event);
     bool claimed(const platform::KeyEvent& key) const;
 
     SimEventTaps& taps_;
     platform::KeyListener* listener_ = nullptr;
-    std::unique_ptr<platform::EventTap> tap_;
-    std::unique_ptr<platform::TapLoopSource> loopSource_;
+    std::unique_ptr<EventTap> tap_;
+    std::unique_ptr<TapLoopSource> loopSource_;
     std::vector<platform::KeyChord> wanted_;
     bool onlyClaimed_ = false;
     std::vector<platform::KeyId> unclaimable_;
-    platform::TapProxy* proxy_ = nullptr;
+    TapProxy* proxy_ = nullptr;
 };
 
 }  // namespace tolva::sim

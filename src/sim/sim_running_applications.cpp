@@ -4,15 +4,15 @@ namespace tolva::sim {
 
 namespace {
 
-platform::RunningApplication describe(const SimApplication& application) {
+RunningApplication describe(const SimApplication& application) {
     return {application.bundleIdentifier(), application.name(), application.processIdentifier()};
 }
 
 }  // namespace
 
-std::vector<platform::RunningApplication> SimRunningApplications::runningApplications(
+std::vector<RunningApplication> SimRunningApplications::runningApplications(
     std::string_view bundleIdentifier) const {
-    std::vector<platform::RunningApplication> found;
+    std::vector<RunningApplication> found;
     for (const SimApplication& application : workspace_.applications()) {
         if (application.bundleIdentifier() == bundleIdentifier && !ended_.contains(application.processIdentifier())) {
             found.push_back(describe(application));
@@ -21,7 +21,7 @@ std::vector<platform::RunningApplication> SimRunningApplications::runningApplica
     return found;
 }
 
-bool SimRunningApplications::activate(const platform::RunningApplication& application, platform::ActivationOptions) {
+bool SimRunningApplications::activate(const RunningApplication& application, ActivationOptions) {
     for (const SimApplication& candidate : workspace_.applications()) {
         if (candidate.processIdentifier() != application.processIdentifier) continue;
         if (ended_.contains(candidate.processIdentifier())) return false;

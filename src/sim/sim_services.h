@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-#include "platform/input_source.h"
 #include "platform/readiness.h"
 #include "platform/secure_input_probe.h"
+#include "sim/input_source.h"
 
 // The simulated desktop's simple switches: accessibility trust, secure
 // keyboard entry and the kind of the current keyboard input source.
@@ -47,13 +47,13 @@ private:
     std::size_t probes_ = 0;
 };
 
-class SimInputSource final : public platform::InputSourceProbe {
+class SimInputSource final : public InputSourceProbe {
 public:
-    platform::InputSourceKind currentKeyboardSourceKind() const override { return kind_; }
-    void setKind(platform::InputSourceKind kind) { kind_ = kind; }
+    InputSourceKind currentKeyboardSourceKind() const override { return kind_; }
+    void setKind(InputSourceKind kind) { kind_ = kind; }
 
 private:
-    platform::InputSourceKind kind_ = platform::InputSourceKind::keyboardLayout;
+    InputSourceKind kind_ = InputSourceKind::keyboardLayout;
 };
 
 }  // namespace tolva::sim

@@ -3,19 +3,19 @@
 #include <string>
 #include <utility>
 
-#include "platform/key_codes.h"
 #include "platform/text.h"
+#include "sim/key_codes.h"
 #include "sim/sim_own_event_marker.h"
 
 namespace tolva::sim {
 
 bool SimTextOutput::post(std::uint16_t keyCode, bool keyDown, const std::u16string* text) {
-    std::unique_ptr<platform::Event> event = taps_.createKeyboardEvent(keyCode, keyDown);
+    std::unique_ptr<Event> event = taps_.createKeyboardEvent(keyCode, keyDown);
     if (!event) return false;
     if (text != nullptr) event->setUnicodeString(*text);
     event->setFlags(0);
     event->setUserData(kOwnEventMarker);
-    if (platform::TapProxy* proxy = keys_.runningProxy()) {
+    if (TapProxy* proxy = keys_.runningProxy()) {
         taps_.postThroughProxy(*proxy, *event);
     } else {
         taps_.postToSystem(*event);
@@ -29,17 +29,17 @@ void SimTextOutput::replaceBeforeCaret(const platform::TextEdit& edit, Completio
     std::size_t missing = 0;
     for (std::size_t i = 0; i < edit.deleteCount; ++i) {
         for (const bool keyDown : {true, false})
-            missing += post(platform::KeyCode::deleteKey, keyDown, nullptr) ? 0 : 1;
+            missing += post(KeyCode::deleteKey, keyDown, nullptr) ? 0 : 1;
     }
     bool typed = true;
     const std::u16string units = platform::utf16FromUtf8(edit.insert);
     for (std::u16string_view character : platform::graphemeClusters(units)) {
         const std::u16string text(character);
-        if (!post(platform::KeyCode::a, true, &text)) {
+        if (!post(KeyCode::a, true, &text)) {
             typed = false;
             break;
         }
-        missing += post(platform::KeyCode::a, false, &text) ? 0 : 1;
+        missing += post(KeyCode::a, false, &text) ? 0 : 1;
     }
     if (typed && edit.thenKey) {
         const std::u16string text = platform::utf16FromUtf8(edit.thenKey->text);

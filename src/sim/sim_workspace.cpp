@@ -12,7 +12,7 @@ struct SimWorkspace::Observers {
     std::uint64_t nextId = 0;
 };
 
-class SimWorkspace::ActivationObservation final : public platform::Observation {
+class SimWorkspace::ActivationObservation final : public Observation {
 public:
     ActivationObservation(std::weak_ptr<Observers> observers, std::uint64_t id)
         : observers_(std::move(observers)), id_(id) {}
@@ -41,7 +41,7 @@ SimApplication* SimWorkspace::find(std::string_view bundleIdentifier) {
 void SimWorkspace::activate(SimApplication& application) {
     front_ = &application;
     if (!observers_) return;
-    std::optional<platform::RunningApplication> running = frontmostApplication();
+    std::optional<RunningApplication> running = frontmostApplication();
     mainQueue_.async([observers = std::weak_ptr<Observers>(observers_), running] {
         auto alive = observers.lock();
         if (!alive) return;
@@ -54,12 +54,12 @@ void SimWorkspace::activate(SimApplication& application) {
 
 void SimWorkspace::deactivateAll() { front_ = nullptr; }
 
-std::optional<platform::RunningApplication> SimWorkspace::frontmostApplication() const {
+std::optional<RunningApplication> SimWorkspace::frontmostApplication() const {
     if (front_ == nullptr) return std::nullopt;
-    return platform::RunningApplication{front_->bundleIdentifier(), front_->name(), front_->processIdentifier()};
+    return RunningApplication{front_->bundleIdentifier(), front_->name(), front_->processIdentifier()};
 }
 
-std::unique_ptr<platform::Observation> SimWorkspace::observeActivations(ActivationHandler onActivate) {
+std::unique_ptr<Observation> SimWorkspace::observeActivations(ActivationHandler onActivate) {
     if (!observers_) observers_ = std::make_shared<Observers>();
     const std::uint64_t id = observers_->nextId++;
     observers_->handlers.emplace(id, std::move(onActivate));

@@ -8,15 +8,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/workspace.h"
 #include "sim/sim_application.h"
 #include "sim/sim_main_queue.h"
+#include "sim/workspace.h"
 
 namespace tolva::sim {
 
 // The simulated desktop's applications; one of them (or none) is frontmost.
 // Activation notices are delivered on the main queue, as the desktop does.
-class SimWorkspace final : public platform::Workspace {
+class SimWorkspace final : public Workspace {
 public:
     explicit SimWorkspace(SimMainQueue& mainQueue) : mainQueue_(mainQueue) {}
     ~SimWorkspace() override;
@@ -37,8 +37,8 @@ public:
     SimApplication* front() { return front_; }
     const std::deque<SimApplication>& applications() const { return applications_; }
 
-    std::optional<platform::RunningApplication> frontmostApplication() const override;
-    std::unique_ptr<platform::Observation> observeActivations(ActivationHandler onActivate) override;
+    std::optional<RunningApplication> frontmostApplication() const override;
+    std::unique_ptr<Observation> observeActivations(ActivationHandler onActivate) override;
 
 private:
     class ActivationObservation;

@@ -2,12 +2,10 @@
 
 #include <array>
 
-#include "platform/key_codes.h"
+#include "sim/key_codes.h"
 
 namespace tolva::sim::UsKeyboard {
 namespace {
-
-namespace KeyCode = platform::KeyCode;
 
 struct CharacterKey {
     std::uint16_t keyCode;

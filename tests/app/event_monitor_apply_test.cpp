@@ -20,7 +20,7 @@ using SimEventTapsInfo = sim::SimEventTaps::TapInfo;
 std::vector<SimEventTapsInfo> headTaps(sim::SimDesktop& desktop) {
     std::vector<SimEventTapsInfo> heads;
     for (const auto& tap : desktop.eventTaps().taps()) {
-        if (tap.placement == platform::TapPlacement::head) heads.push_back(tap);
+        if (tap.placement == sim::TapPlacement::head) heads.push_back(tap);
     }
     return heads;
 }
@@ -181,36 +181,36 @@ TEST_F(TapTest, UntrustedProcessGetsNoTapUntilTrusted) {
     ASSERT_EQ(headTaps(other).size(), 1u);
     const auto tap = headTaps(other)[0];
     EXPECT_EQ(tap.mask, 0x200140Au);
-    EXPECT_EQ(tap.placement, platform::TapPlacement::head);
-    EXPECT_EQ(tap.location, platform::TapLocation::session);
+    EXPECT_EQ(tap.placement, sim::TapPlacement::head);
+    EXPECT_EQ(tap.location, sim::TapLocation::session);
     EXPECT_TRUE(tap.enabled);
     EXPECT_TRUE(tap.onMainLoop);
 }
 
 TEST_F(TapTest, RefusedSessionTapFallsBackToTheAnnotatedSession) {
     sim::SimDesktop other;
-    other.eventTaps().setRefused(platform::TapLocation::session, true);
+    other.eventTaps().setRefused(sim::TapLocation::session, true);
     app::EventMonitor fallback(app::engineConverter(sharedEngine()), settings, other.monitorRoles());
     EXPECT_TRUE(fallback.ensureRunning());
     ASSERT_EQ(headTaps(other).size(), 1u);
-    EXPECT_EQ(headTaps(other)[0].location, platform::TapLocation::annotatedSession);
+    EXPECT_EQ(headTaps(other)[0].location, sim::TapLocation::annotatedSession);
 
     sim::SimDesktop refusing;
-    refusing.eventTaps().setRefused(platform::TapLocation::session, true);
-    refusing.eventTaps().setRefused(platform::TapLocation::annotatedSession, true);
+    refusing.eventTaps().setRefused(sim::TapLocation::session, true);
+    refusing.eventTaps().setRefused(sim::TapLocation::annotatedSession, true);
     app::EventMonitor none(app::engineConverter(sharedEngine()), settings, refusing.monitorRoles());
     EXPECT_FALSE(none.ensureRunning());
-    refusing.eventTaps().setRefused(platform::TapLocation::annotatedSession, false);
+    refusing.eventTaps().setRefused(sim::TapLocation::annotatedSession, false);
     EXPECT_TRUE(none.ensureRunning());  // the next call tries again
 }
 
 TEST_F(TapTest, DisabledTapIsEnabledAgainOnTheNoticeOrByTheNextCheck) {
-    for (platform::EventType reason :
-         {platform::EventType::tapDisabledByTimeout, platform::EventType::tapDisabledByUserInput}) {
-        desktop.eventTaps().disableBySystem(platform::TapPlacement::head, reason);
+    for (sim::EventType reason :
+         {sim::EventType::tapDisabledByTimeout, sim::EventType::tapDisabledByUserInput}) {
+        desktop.eventTaps().disableBySystem(sim::TapPlacement::head, reason);
         EXPECT_TRUE(headTaps(desktop).at(0).enabled);
     }
-    desktop.eventTaps().disableSilently(platform::TapPlacement::head);
+    desktop.eventTaps().disableSilently(sim::TapPlacement::head);
     type("su3cl3  ");  // passes unseen
     EXPECT_EQ(field(), "su3cl3  ");
     EXPECT_EQ(monitor->keysSeen(), 0);

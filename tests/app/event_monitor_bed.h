@@ -13,15 +13,15 @@
 #include "app/monitor/converter.h"
 #include "app/monitor/event_monitor.h"
 #include "facade/engine.h"
-#include "platform/key_codes.h"
+#include "sim/key_codes.h"
 #include "sim/memory_preferences_store.h"
 #include "sim/memory_private_files.h"
 #include "sim/sim_desktop.h"
 
 namespace tolva::test {
 
-namespace KeyCode = platform::KeyCode;
-namespace Flag = platform::ModifierFlags;
+namespace KeyCode = sim::KeyCode;
+namespace Flag = sim::ModifierFlags;
 
 // The real embedded engine, loaded once per test program.
 inline std::shared_ptr<const Engine> sharedEngine() {
@@ -76,7 +76,7 @@ public:
     }
 
     void type(std::string_view text) { ASSERT_FALSE(desktop.typeText(text)) << "not on the US layout"; }
-    void press(std::uint16_t code, platform::EventFlags modifiers = 0) { desktop.press(code, modifiers); }
+    void press(std::uint16_t code, sim::EventFlags modifiers = 0) { desktop.press(code, modifiers); }
     void space() { press(KeyCode::space); }
 
     std::string field(const sim::SimApplication* application = nullptr) const {
@@ -98,8 +98,8 @@ public:
         desktop.inputMethods().setCurrent("keyboard-us");
     }
     void setInputMethod(bool on) {
-        desktop.inputSource().setKind(on ? platform::InputSourceKind::inputMethod
-                                         : platform::InputSourceKind::keyboardLayout);
+        desktop.inputSource().setKind(on ? sim::InputSourceKind::inputMethod
+                                         : sim::InputSourceKind::keyboardLayout);
     }
 
     sim::SimDesktop desktop;

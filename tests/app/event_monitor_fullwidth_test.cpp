@@ -20,7 +20,7 @@ protected:
     }
 
     // Presses a key that carries this text (UTF-8) instead of the layout's.
-    void pressText(std::string_view text, platform::EventFlags modifiers = 0) {
+    void pressText(std::string_view text, sim::EventFlags modifiers = 0) {
         desktop.press(KeyCode::a, modifiers, platform::utf16FromUtf8(text));
     }
     std::string lastReceived() const {

@@ -109,7 +109,7 @@ TEST_F(EventMonitorTest, ReturnAfterRunDeliversEditThenExactlyOneReturn) {
 struct ReturnCase {
     const char* name;
     std::uint16_t code;
-    platform::EventFlags modifiers;
+    sim::EventFlags modifiers;
     std::string typed;
     std::string logLine;  // empty: nothing logged
     std::string fieldAfter;
@@ -209,7 +209,7 @@ TEST_F(EventMonitorTest, CommandZUndoesOnlyRightAfterAConversion) {
 }
 
 TEST_F(EventMonitorTest, CommandZVariantsPassAsABoundaryThatEndsTheUndo) {
-    for (platform::EventFlags modifiers :
+    for (sim::EventFlags modifiers :
          {Flag::command | Flag::shift, Flag::command | Flag::control | Flag::option, Flag::command | Flag::option}) {
         SCOPED_TRACE(modifiers);
         notes->field().clear();
@@ -276,7 +276,7 @@ TEST_F(EventMonitorTest, KeyWithoutTextTakesTheLayoutCharacterUnlessShifted) {
 
 TEST_F(EventMonitorTest, FlagsChangedAndMarkedEventsPassUntouched) {
     const std::int64_t seen = monitor->keysSeen();
-    desktop.eventTaps().inject(sim::SimEvent::ofType(platform::EventType::flagsChanged, Flag::shift));
+    desktop.eventTaps().inject(sim::SimEvent::ofType(sim::EventType::flagsChanged, Flag::shift));
     sim::SimEvent marked = sim::SimEvent::key(KeyCode::a, true, 0, u"q");
     marked.setUserData(sim::kOwnEventMarker);
     desktop.eventTaps().inject(marked);

@@ -64,8 +64,8 @@ TEST_F(ShellControllerTest, ADesktopThatCannotRunTheMonitorGetsItsExplanation) {
 }
 
 TEST_F(ShellControllerTest, ReadyButTheKeySourceRefusedSaysSo) {
-    desktop.eventTaps().setRefused(platform::TapLocation::session, true);
-    desktop.eventTaps().setRefused(platform::TapLocation::annotatedSession, true);
+    desktop.eventTaps().setRefused(sim::TapLocation::session, true);
+    desktop.eventTaps().setRefused(sim::TapLocation::annotatedSession, true);
     start();
     ASSERT_TRUE(view().onboarding.has_value());
     EXPECT_EQ(view().onboarding->message, "Tolva 無法監聽按鍵：按鍵監聽沒有接上\n請結束 Tolva 再開一次。");

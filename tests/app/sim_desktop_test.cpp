@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_codes.h"
 #include "platform/text.h"
+#include "sim/key_codes.h"
 #include "sim/sim_desktop.h"
 #include "sim/text_field.h"
 
@@ -13,11 +13,7 @@
 namespace tolva::sim {
 namespace {
 
-using platform::EventType;
-using platform::TapDisposition;
-using platform::TapPlacement;
-namespace KeyCode = platform::KeyCode;
-namespace Flag = platform::ModifierFlags;
+namespace Flag = sim::ModifierFlags;
 
 TEST(TextField, BackspaceRemovesOneUserPerceivedCharacter) {
     struct Case {
@@ -89,7 +85,7 @@ TEST(PlatformText, ClustersCountsAndTrimming) {
 struct Recorder {
     std::vector<std::string>* trace;
     std::string name;
-    TapDisposition operator()(platform::TapProxy&, EventType type, platform::Event& event) const {
+    TapDisposition operator()(sim::TapProxy&, EventType type, sim::Event& event) const {
         char16_t units[16];
         const std::size_t count = event.unicodeString(units);
         trace->push_back(name + ":" + std::to_string(static_cast<std::uint32_t>(type)) + ":" +
@@ -109,22 +105,22 @@ struct Stream : ::testing::Test {
         desktop.settle();
     }
 
-    std::unique_ptr<platform::EventTap> tap(TapPlacement placement, platform::EventMask mask,
-                                            platform::TapCallback callback) {
-        auto made = desktop.eventTaps().createTap(platform::TapLocation::session, placement, mask, std::move(callback));
+    std::unique_ptr<sim::EventTap> tap(TapPlacement placement, sim::EventMask mask,
+                                            sim::TapCallback callback) {
+        auto made = desktop.eventTaps().createTap(sim::TapLocation::session, placement, mask, std::move(callback));
         loopSources.push_back(desktop.eventTaps().addToMainLoop(*made));
         return made;
     }
-    std::vector<std::unique_ptr<platform::TapLoopSource>> loopSources;
+    std::vector<std::unique_ptr<sim::TapLoopSource>> loopSources;
 };
 
-constexpr platform::EventMask kKeyDown = platform::maskOf(EventType::keyDown);
+constexpr sim::EventMask kKeyDown = sim::maskOf(EventType::keyDown);
 
 TEST_F(Stream, TapsSeeEventsInStreamOrder) {
     auto tail = tap(TapPlacement::tail, kKeyDown, Recorder{&trace, "tail"});
     auto older = tap(TapPlacement::head, kKeyDown, Recorder{&trace, "older"});
     auto newer = tap(TapPlacement::head, kKeyDown, Recorder{&trace, "newer"});
-    auto mouse = tap(TapPlacement::head, platform::maskOf(EventType::leftMouseDown), Recorder{&trace, "mouse"});
+    auto mouse = tap(TapPlacement::head, sim::maskOf(EventType::leftMouseDown), Recorder{&trace, "mouse"});
     desktop.typeText("a");
     EXPECT_EQ(trace, (std::vector<std::string>{"newer:10:a", "older:10:a", "tail:10:a"}));
     EXPECT_EQ(app->field().text(), "a");
@@ -137,14 +133,14 @@ TEST_F(Stream, TapsSeeEventsInStreamOrder) {
 
     // A tap that is not on the main loop sees nothing.
     trace.clear();
-    auto detached = desktop.eventTaps().createTap(platform::TapLocation::session, TapPlacement::head, kKeyDown,
+    auto detached = desktop.eventTaps().createTap(sim::TapLocation::session, TapPlacement::head, kKeyDown,
                                                   Recorder{&trace, "detached"});
     desktop.typeText("c");
     EXPECT_EQ(trace, (std::vector<std::string>{"older:10:c", "tail:10:c"}));
 }
 
 TEST_F(Stream, DroppedEventsNeverArriveAndChangesDo) {
-    auto head = tap(TapPlacement::head, kKeyDown, [](platform::TapProxy&, EventType, platform::Event& event) {
+    auto head = tap(TapPlacement::head, kKeyDown, [](sim::TapProxy&, EventType, sim::Event& event) {
         if (event.keyCode() == 0) return TapDisposition::drop;
         event.setUnicodeString(u"Z");
         return TapDisposition::pass;
@@ -154,9 +150,9 @@ TEST_F(Stream, DroppedEventsNeverArriveAndChangesDo) {
 }
 
 TEST_F(Stream, ProxyPostsResumeAfterThePosterAndSystemPostsStartOver) {
-    platform::EventTapService& service = desktop.eventTaps();
+    sim::EventTapService& service = desktop.eventTaps();
     auto last = tap(TapPlacement::tail, kKeyDown, Recorder{&trace, "tail"});
-    auto poster = tap(TapPlacement::head, kKeyDown, [&](platform::TapProxy& proxy, EventType, platform::Event& event) {
+    auto poster = tap(TapPlacement::head, kKeyDown, [&](sim::TapProxy& proxy, EventType, sim::Event& event) {
         char16_t units[16];
         const std::size_t count = event.unicodeString(units);
         const std::string text = platform::utf8FromUtf16(std::u16string_view(units, count));
@@ -228,7 +224,7 @@ TEST(SimWorkspace, ActivationNoticesArriveOnTheMainQueue) {
     EXPECT_FALSE(desktop.workspace().frontmostApplication());
     std::vector<std::optional<std::string>> seen;
     auto observation = desktop.workspace().observeActivations(
-        [&](const std::optional<platform::RunningApplication>& app) { seen.push_back(app->bundleIdentifier); });
+        [&](const std::optional<sim::RunningApplication>& app) { seen.push_back(app->bundleIdentifier); });
     desktop.workspace().activate(first);
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(desktop.workspace().frontmostApplication()->localizedName, "First");

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_codes.h"
+#include "sim/key_codes.h"
 #include "sim/sim_desktop.h"
 
 // The simulated desktop's implementations of the desktop roles, as the keyboard monitor uses them.
@@ -15,8 +15,7 @@ using platform::KeyEvent;
 using platform::KeyId;
 using platform::KeyVerdict;
 using platform::Modifier;
-namespace KeyCode = platform::KeyCode;
-namespace Flag = platform::ModifierFlags;
+namespace Flag = sim::ModifierFlags;
 
 // Records what the key source reports and answers with a fixed verdict.
 class Recorder final : public platform::KeyListener {

@@ -28,8 +28,8 @@ public:
         MonitorBed::SetUp();
         addInputMethods();
         monitor->setApplicationActivator([this](const platform::FocusedApplication& application) {
-            const platform::RunningApplication target{application.identifier, application.name, application.processId};
-            return running.activate(target, platform::ActivationOptions::ignoringOtherApps);
+            const sim::RunningApplication target{application.identifier, application.name, application.processId};
+            return running.activate(target, sim::ActivationOptions::ignoringOtherApps);
         });
     }
 
@@ -366,7 +366,7 @@ TEST_F(UndoTest, UndoFromTheOwnWindowIsNotOfferedWhenItCannotReachTheApplication
     // The application has gone: the undo fails once and is not offered any more.
     monitor->setApplicationActivator([this](const platform::FocusedApplication& application) {
         return running.activate({application.identifier, application.name, application.processId},
-                                platform::ActivationOptions::ignoringOtherApps);
+                                sim::ActivationOptions::ignoringOtherApps);
     });
     EXPECT_TRUE(monitor->canUndo());
     running.markEnded(notes->processIdentifier());
@@ -388,7 +388,7 @@ TEST_F(UndoTest, UndoFromTheOwnWindowGivesUpWhenAnotherApplicationComesFirst) {
 }
 
 TEST_F(UndoTest, UndoNeverTypesIntoAnApplicationThatCameToTheFrontUnnoticed) {
-    for (const platform::EventFlags modifiers : {Flag::control | Flag::option, Flag::command}) {
+    for (const sim::EventFlags modifiers : {Flag::control | Flag::option, Flag::command}) {
         SCOPED_TRACE(modifiers);
         activate(notes);
         notes->field().clear();

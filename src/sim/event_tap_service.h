@@ -4,9 +4,9 @@
 #include <functional>
 #include <memory>
 
-#include "platform/event.h"
+#include "sim/event.h"
 
-namespace tolva::platform {
+namespace tolva::sim {
 
 // Where in the event stream a tap is placed.
 enum class TapLocation { session, annotatedSession };
@@ -79,4 +79,4 @@ protected:
     EventTapService() = default;
 };
 
-}  // namespace tolva::platform
+}  // namespace tolva::sim

@@ -3,9 +3,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/workspace.h"
+#include "sim/workspace.h"
 
-namespace tolva::platform {
+namespace tolva::sim {
 
 // How an application is brought to the front.
 enum class ActivationOptions {
@@ -28,4 +28,4 @@ protected:
     RunningApplications() = default;
 };
 
-}  // namespace tolva::platform
+}  // namespace tolva::sim

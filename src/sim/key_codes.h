@@ -4,7 +4,7 @@
 
 // Virtual key codes of the keys the application names. They are positions on
 // the keyboard, the same whatever layout is active.
-namespace tolva::platform::KeyCode {
+namespace tolva::sim::KeyCode {
 
 inline constexpr std::uint16_t a = 0;
 inline constexpr std::uint16_t z = 6;
@@ -26,4 +26,4 @@ inline constexpr std::uint16_t rightArrow = 124;
 inline constexpr std::uint16_t downArrow = 125;
 inline constexpr std::uint16_t upArrow = 126;
 
-}  // namespace tolva::platform::KeyCode
+}  // namespace tolva::sim::KeyCode

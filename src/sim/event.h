@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-namespace tolva::platform {
+namespace tolva::sim {
 
 // The kinds of event a tap can see. The values are the desktop's own type
 // numbers; the last two are not events but notices that the system disabled
@@ -73,4 +73,4 @@ protected:
     Event& operator=(const Event&) = default;
 };
 
-}  // namespace tolva::platform
+}  // namespace tolva::sim

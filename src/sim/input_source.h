@@ -1,6 +1,6 @@
 #pragma once
 
-namespace tolva::platform {
+namespace tolva::sim {
 
 // What the current keyboard input source is.
 enum class InputSourceKind {
@@ -19,4 +19,4 @@ protected:
     InputSourceProbe() = default;
 };
 
-}  // namespace tolva::platform
+}  // namespace tolva::sim

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace tolva::platform {
+namespace tolva::sim {
 
 // A running application as the workspace describes it.
 struct RunningApplication {
@@ -41,4 +41,4 @@ protected:
     Workspace() = default;
 };
 
-}  // namespace tolva::platform
+}  // namespace tolva::sim

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/workspace.h"
+#include "sim/workspace.h"
 
 // The desktop services behind switching to another input source: the list of input sources and
 // their properties, system-wide selection, the key-focus process and its text-services port, and
 // the short focus pulse that makes an input method engage in the application in front.
-namespace tolva::platform {
+namespace tolva::sim {
 
 // Property values as the system spells them.
 inline constexpr std::string_view kKeyboardInputSourceCategory = "TISCategoryKeyboardInputSource";
@@ -151,4 +151,4 @@ protected:
     InputSourceService& operator=(const InputSourceService&) = default;
 };
 
-}  // namespace tolva::platform
+}  // namespace tolva::sim
