@@ -58,8 +58,7 @@ public:
     // Presses and releases one key with the given modifiers (Caps Lock is
     // added while it is on). The event carries `text` when given, else what
     // the layout gives the key. Modifiers come with their flags-changed events.
-    void press(std::uint16_t keyCode, EventFlags modifiers,
-               std::optional<std::u16string> text = std::nullopt);
+    void press(std::uint16_t keyCode, EventFlags modifiers, std::optional<std::u16string> text = std::nullopt);
 
     // Clicks into the front application's field, putting the caret at the
     // given character position (at the end when absent).

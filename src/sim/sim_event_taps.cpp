@@ -115,8 +115,8 @@ void SimEventTaps::setRefused(TapLocation location, bool refused) {
     (location == TapLocation::session ? refusedSession_ : refusedAnnotated_) = refused;
 }
 
-std::unique_ptr<EventTap> SimEventTaps::createTap(TapLocation location, TapPlacement placement,
-                                                            EventMask mask, TapCallback callback) {
+std::unique_ptr<EventTap> SimEventTaps::createTap(TapLocation location, TapPlacement placement, EventMask mask,
+                                                  TapCallback callback) {
     if (location == TapLocation::session ? refusedSession_ : refusedAnnotated_) return nullptr;
     auto state = std::make_shared<TapState>();
     state->id = chain_->nextId++;
@@ -137,9 +137,7 @@ std::unique_ptr<TapLoopSource> SimEventTaps::addToMainLoop(EventTap& tap) {
     return std::make_unique<SimLoopSource>(simTap.shared());
 }
 
-void SimEventTaps::removeFromMainLoop(TapLoopSource& source) {
-    dynamic_cast<SimLoopSource&>(source).remove();
-}
+void SimEventTaps::removeFromMainLoop(TapLoopSource& source) { dynamic_cast<SimLoopSource&>(source).remove(); }
 
 std::unique_ptr<Event> SimEventTaps::createKeyboardEvent(std::uint16_t keyCode, bool keyDown) {
     if (creationBudget_) {

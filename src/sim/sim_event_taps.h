@@ -61,8 +61,8 @@ public:
     std::size_t postedThroughProxy() const { return postedThroughProxy_; }
     std::size_t postedToSystem() const { return postedToSystem_; }
 
-    std::unique_ptr<EventTap> createTap(TapLocation location, TapPlacement placement,
-                                                  EventMask mask, TapCallback callback) override;
+    std::unique_ptr<EventTap> createTap(TapLocation location, TapPlacement placement, EventMask mask,
+                                        TapCallback callback) override;
     std::unique_ptr<TapLoopSource> addToMainLoop(EventTap& tap) override;
     void removeFromMainLoop(TapLoopSource& source) override;
     std::unique_ptr<Event> createKeyboardEvent(std::uint16_t keyCode, bool keyDown) override;

@@ -39,8 +39,7 @@ public:
         return false;
     }
 
-    static std::optional<platform::FocusedApplication> focusedOf(
-        const std::optional<RunningApplication>& application) {
+    static std::optional<platform::FocusedApplication> focusedOf(const std::optional<RunningApplication>& application) {
         if (!application || !application->bundleIdentifier) return std::nullopt;
         return platform::FocusedApplication{*application->bundleIdentifier,
                                             application->localizedName.value_or(*application->bundleIdentifier),

@@ -54,8 +54,7 @@ void SimInputSources::clearEvents() {
 
 InputSourceKind SimInputSources::kindOf(const InputSourceDescriptor& source) {
     if (!source.type) return InputSourceKind::untyped;
-    return *source.type == kKeyboardLayoutType ? InputSourceKind::keyboardLayout
-                                                         : InputSourceKind::inputMethod;
+    return *source.type == kKeyboardLayoutType ? InputSourceKind::keyboardLayout : InputSourceKind::inputMethod;
 }
 
 std::optional<std::vector<InputSourceDescriptor>> SimInputSources::enabledInputSources() {
@@ -120,8 +119,8 @@ TextServicesExchange SimInputSources::sendTextServicesRequest(const TextServices
     }
 
     // A process refuses a message it does not understand, or a source it cannot find.
-    const bool understood = request.messageId == kSelectInputSourceMessageId &&
-                            request.entryKey == kSelectedInputSourceKey;
+    const bool understood =
+        request.messageId == kSelectInputSourceMessageId && request.entryKey == kSelectedInputSourceKey;
     std::optional<std::int64_t> refusal;
     if (!understood || target == nullptr) {
         refusal = -50;

@@ -100,8 +100,7 @@ public:
     KeyFocusProcessAnswer keyFocusProcess() override;
     ProcessIdAnswer processId(const ProcessSerialNumber& process) override;
     bool hasTextServicesFunctions() override { return !faults.textServicesFunctionsMissing; }
-    std::optional<FlattenedInputSource> flattenInputSource(
-        const InputSourceDescriptor& source) override;
+    std::optional<FlattenedInputSource> flattenInputSource(const InputSourceDescriptor& source) override;
     TextServicesExchange sendTextServicesRequest(const TextServicesRequest& request) override;
     bool isTerminated(const RunningApplication& application) override;
     void activate(const RunningApplication& application) override;

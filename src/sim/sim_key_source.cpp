@@ -14,10 +14,9 @@ namespace {
 using platform::KeyId;
 using platform::Modifier;
 
-constexpr EventMask kMask = maskOf(EventType::leftMouseDown) |
-                                      maskOf(EventType::rightMouseDown) |
-                                      maskOf(EventType::keyDown) | maskOf(EventType::flagsChanged) |
-                                      maskOf(EventType::otherMouseDown);
+constexpr EventMask kMask = maskOf(EventType::leftMouseDown) | maskOf(EventType::rightMouseDown) |
+                            maskOf(EventType::keyDown) | maskOf(EventType::flagsChanged) |
+                            maskOf(EventType::otherMouseDown);
 
 struct NamedKey {
     std::uint16_t code;
@@ -104,11 +103,8 @@ bool SimKeySource::start(platform::KeyListener& listener) {
         if (!tap_->isEnabled()) tap_->setEnabled(true);
         return tap_->isEnabled();
     }
-    const auto callback = [this](TapProxy& proxy, EventType type, Event& event) {
-        return handle(proxy, type, event);
-    };
-    std::unique_ptr<EventTap> tap =
-        taps_.createTap(TapLocation::session, TapPlacement::head, kMask, callback);
+    const auto callback = [this](TapProxy& proxy, EventType type, Event& event) { return handle(proxy, type, event); };
+    std::unique_ptr<EventTap> tap = taps_.createTap(TapLocation::session, TapPlacement::head, kMask, callback);
     if (!tap) {
         tap = taps_.createTap(TapLocation::annotatedSession, TapPlacement::head, kMask, callback);
     }
@@ -163,8 +159,7 @@ TapDisposition SimKeySource::handle(TapProxy& proxy, EventType type, Event& even
             platform::KeyEvent key = keyEventOf(event);
             key.keepable = !onlyClaimed_ || claimed(key);
             const platform::KeyVerdict verdict = listener_->keyPressed(key);
-            return verdict == platform::KeyVerdict::keep && key.keepable ? TapDisposition::drop
-                                                                         : TapDisposition::pass;
+            return verdict == platform::KeyVerdict::keep && key.keepable ? TapDisposition::drop : TapDisposition::pass;
         }
         default: return TapDisposition::pass;
     }

@@ -10,8 +10,7 @@ RunningApplication describe(const SimApplication& application) {
 
 }  // namespace
 
-std::vector<RunningApplication> SimRunningApplications::runningApplications(
-    std::string_view bundleIdentifier) const {
+std::vector<RunningApplication> SimRunningApplications::runningApplications(std::string_view bundleIdentifier) const {
     std::vector<RunningApplication> found;
     for (const SimApplication& application : workspace_.applications()) {
         if (application.bundleIdentifier() == bundleIdentifier && !ended_.contains(application.processIdentifier())) {

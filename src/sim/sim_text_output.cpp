@@ -28,8 +28,7 @@ void SimTextOutput::replaceBeforeCaret(const platform::TextEdit& edit, Completio
     lastEdit_ = edit;
     std::size_t missing = 0;
     for (std::size_t i = 0; i < edit.deleteCount; ++i) {
-        for (const bool keyDown : {true, false})
-            missing += post(KeyCode::deleteKey, keyDown, nullptr) ? 0 : 1;
+        for (const bool keyDown : {true, false}) missing += post(KeyCode::deleteKey, keyDown, nullptr) ? 0 : 1;
     }
     bool typed = true;
     const std::u16string units = platform::utf16FromUtf8(edit.insert);

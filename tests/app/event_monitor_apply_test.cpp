@@ -205,8 +205,7 @@ TEST_F(TapTest, RefusedSessionTapFallsBackToTheAnnotatedSession) {
 }
 
 TEST_F(TapTest, DisabledTapIsEnabledAgainOnTheNoticeOrByTheNextCheck) {
-    for (sim::EventType reason :
-         {sim::EventType::tapDisabledByTimeout, sim::EventType::tapDisabledByUserInput}) {
+    for (sim::EventType reason : {sim::EventType::tapDisabledByTimeout, sim::EventType::tapDisabledByUserInput}) {
         desktop.eventTaps().disableBySystem(sim::TapPlacement::head, reason);
         EXPECT_TRUE(headTaps(desktop).at(0).enabled);
     }

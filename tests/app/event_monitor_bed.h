@@ -98,8 +98,7 @@ public:
         desktop.inputMethods().setCurrent("keyboard-us");
     }
     void setInputMethod(bool on) {
-        desktop.inputSource().setKind(on ? sim::InputSourceKind::inputMethod
-                                         : sim::InputSourceKind::keyboardLayout);
+        desktop.inputSource().setKind(on ? sim::InputSourceKind::inputMethod : sim::InputSourceKind::keyboardLayout);
     }
 
     sim::SimDesktop desktop;

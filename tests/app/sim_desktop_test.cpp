@@ -105,8 +105,7 @@ struct Stream : ::testing::Test {
         desktop.settle();
     }
 
-    std::unique_ptr<sim::EventTap> tap(TapPlacement placement, sim::EventMask mask,
-                                            sim::TapCallback callback) {
+    std::unique_ptr<sim::EventTap> tap(TapPlacement placement, sim::EventMask mask, sim::TapCallback callback) {
         auto made = desktop.eventTaps().createTap(sim::TapLocation::session, placement, mask, std::move(callback));
         loopSources.push_back(desktop.eventTaps().addToMainLoop(*made));
         return made;
