@@ -242,10 +242,131 @@ struct ShellLines::State {
         desktop.settle();
     }
 
-    std::optional<std::string> print(const std::string& what, std::ostream& out);
+    // Statements about the desktop, valid whether the application runs or not; nullopt when the
+    // statement is none of them.
+    std::optional<Outcome> desktopStatement(const ScriptStatement& statement, std::ostream& out);
+    std::optional<std::string> launchStatement(const std::vector<std::string>& args);
+    std::optional<std::string> engineStatement(const std::vector<std::string>& args);
+    std::optional<std::string> loginItemStatement(const std::vector<std::string>& args);
+    std::optional<std::string> alertStatement(const std::vector<std::string>& args);
+
+    // Statements that use the running application; the desktop settles after each one that works.
+    std::optional<std::string> applicationStatement(const ScriptStatement& statement);
+    std::optional<std::string> applicationCommand(const ScriptStatement& statement);
+    std::optional<std::string> chooseFromStatusMenu(const ScriptStatement& statement);
+    std::optional<std::string> pressOnboardingButton(const ScriptStatement& statement);
     std::optional<std::string> useControl(const ScriptStatement& statement);
     std::optional<std::string> editor(const ScriptStatement& statement);
+
+    using Printer = void (State::*)(std::ostream& out);
+    static const std::map<std::string_view, Printer>& desktopPrinters();
+    static const std::map<std::string_view, Printer>& applicationPrinters();
+    static bool isPrintable(std::string_view what) {
+        return desktopPrinters().contains(what) || applicationPrinters().contains(what);
+    }
+    std::optional<std::string> print(const std::string& what, std::ostream& out);
+    void printApp(std::ostream& out);
+    void printExclusions(std::ostream& out);
+    void printAlert(std::ostream& out);
+    void printOpened(std::ostream& out);
+    void printLoginItem(std::ostream& out);
+    void printStatusMenu(std::ostream& out);
+    void printModel(std::ostream& out);
+    void printBadge(std::ostream& out);
+    void printOnboarding(std::ostream& out);
+    void printFeedback(std::ostream& out);
+    void printPanel(std::ostream& out);
+    void printSettings(std::ostream& out);
+    void printEditor(std::ostream& out);
+    void printStatusIcon(std::ostream& out);
 };
+
+namespace {
+
+// A control found in a window, used with the statement's value.
+class ControlUse {
+public:
+    ControlUse(ShellController& controller, const TitleAndValue& control)
+        : controller_(controller), control_(control) {}
+
+    const std::string& title() const { return control_.title; }
+
+    std::optional<std::string> useSwitch(const app::SwitchRow& row) {
+        const auto on = control_.value ? parseSwitch(*control_.value) : std::nullopt;
+        if (!on) return "the switch " + quoteText(row.title) + " takes on or off";
+        controller_.perform(row.onChange, *on, 0);
+        return std::nullopt;
+    }
+
+    std::optional<std::string> useButton(const std::string& title, bool enabled, app::ShellCommand action) {
+        if (control_.value) return quoteText(title) + " takes no value";
+        if (!enabled) return quoteText(title) + " is disabled";
+        controller_.perform(action, false, 0);
+        return std::nullopt;
+    }
+
+    std::optional<std::string> usePause(const std::string& title, const std::vector<double>& offered) {
+        const auto seconds = control_.value ? parseSeconds(*control_.value) : std::nullopt;
+        if (!seconds || std::find(offered.begin(), offered.end(), *seconds) == offered.end()) {
+            return quoteText(title) + " offers 0.5, 0.7, 1, 1.5 and 2 seconds";
+        }
+        controller_.perform(app::ShellCommand::applyPauseSeconds, false, *seconds);
+        return std::nullopt;
+    }
+
+private:
+    ShellController& controller_;
+    const TitleAndValue& control_;
+};
+
+// Whether a window shows the control, and what using it said.
+struct ControlUsed {
+    bool found = false;
+    std::optional<std::string> failure;
+};
+
+ControlUsed usePanelControl(const AppModel& model, ControlUse& use) {
+    for (const auto& row : app::statusPanelContent(model)) {
+        if (const auto* toggle = std::get_if<app::SwitchRow>(&row); toggle && toggle->title == use.title()) {
+            return {true, use.useSwitch(*toggle)};
+        }
+        if (const auto* pause = std::get_if<app::PauseSecondsRow>(&row); pause && pause->title == use.title()) {
+            std::vector<double> offered;
+            for (const auto& choice : pause->choices) offered.push_back(choice.seconds);
+            return {true, use.usePause(pause->title, offered)};
+        }
+        if (const auto* button = std::get_if<app::MenuRow>(&row); button && button->title == use.title()) {
+            return {true, use.useButton(button->title, button->enabled, button->action)};
+        }
+    }
+    return {};
+}
+
+ControlUsed useSettingsEntry(const app::SettingsControl& entry, ControlUse& use) {
+    if (const auto* toggle = std::get_if<app::SwitchRow>(&entry); toggle && toggle->title == use.title()) {
+        return {true, use.useSwitch(*toggle)};
+    }
+    if (const auto* choice = std::get_if<app::PauseSecondsChoice>(&entry); choice && choice->title == use.title()) {
+        std::vector<double> offered;
+        for (const auto& option : choice->options) offered.push_back(option.seconds);
+        return {true, use.usePause(choice->title, offered)};
+    }
+    if (const auto* button = std::get_if<app::FormButton>(&entry); button && button->title == use.title()) {
+        return {true, use.useButton(button->title, button->enabled, button->action)};
+    }
+    return {};
+}
+
+ControlUsed useSettingsControl(const AppModel& model, ControlUse& use) {
+    for (const auto& section : app::settingsViewContent(model).sections) {
+        for (const auto& entry : section) {
+            if (ControlUsed used = useSettingsEntry(entry, use); used.found) return used;
+        }
+    }
+    return {};
+}
+
+}  // namespace
 
 ShellLines::ShellLines(Desktop desktop) : state_(std::make_unique<State>(std::move(desktop))) {}
 
@@ -258,166 +379,134 @@ app::EventMonitor* ShellLines::monitor() { return state_->current ? state_->curr
 std::string_view ShellLines::help() { return kHelp; }
 
 ShellLines::Outcome ShellLines::run(const ScriptStatement& statement, std::ostream& out) {
-    State& s = *state_;
-    const std::string& word = statement.word;
-    const auto& args = statement.args;
-    auto failed = [](std::string message) { return Outcome{true, std::move(message)}; };
-    const Outcome done{true, std::nullopt};
-
-    // Statements about the desktop, valid whether the application runs or not.
-    if (word == "launch") {
-        if (s.alert()) return failed("an alert is waiting to be dismissed");
-        s.launch(args);
-        return done;
-    }
-    if (word == "engine") {
-        if (args.size() != 1 || (args[0] != "fail" && args[0] != "ok")) return failed("engine takes fail or ok");
-        s.engineFails = args[0] == "fail";
-        return done;
-    }
-    if (word == "login-item") {
-        if (args.size() == 1 && kLoginStatuses.contains(args[0])) {
-            s.autostart.setEnabled(kLoginStatuses.at(args[0]));
-        } else if (args.size() == 1 && args[0] == "works") {
-            s.autostart.setFailure(std::nullopt);
-        } else if (args.size() == 2 && args[0] == "fail") {
-            s.autostart.setFailure(args[1]);
-        } else {
-            return failed("login-item takes a status, fail TEXT or works");
-        }
-        return done;
-    }
-    if (word == "alert") {
-        if (args.size() != 1 || args[0] != "ok") return failed("alert takes ok");
-        if (!s.alert() || !s.current->view.dismissAlert()) return failed("no alert is on screen");
-        s.desktop.settle();
-        s.endCurrentIfAsked();
-        return done;
-    }
-    static const std::vector<std::string_view> kPrints = {
-        "app",      "dock-menu", "model",       "badge",      "onboarding", "feedback", "panel",
-        "settings", "editor",    "status-item", "exclusions", "alert",      "opened",   "login-item"};
-    if (word == "print") {
-        if (args.size() != 1 || std::find(kPrints.begin(), kPrints.end(), args[0]) == kPrints.end()) return {};
-        if (auto failure = s.print(args[0], out)) return failed(*failure);
-        return done;
-    }
-
+    if (auto outcome = state_->desktopStatement(statement, out)) return *outcome;
     static const std::vector<std::string_view> kCommands = {"quit",        "reopen",   "status-item", "dock",  "panel",
                                                             "panel-close", "settings", "onboarding",  "editor"};
-    if (std::find(kCommands.begin(), kCommands.end(), word) == kCommands.end()) return {};
-    if (s.current == nullptr) return failed("the application is not running");
-    if (s.alert()) return failed("an alert is waiting to be dismissed");
-    State::Process& process = *s.current;
-    ShellController& controller = *process.controller;
+    if (std::find(kCommands.begin(), kCommands.end(), statement.word) == kCommands.end()) return {};
+    return Outcome{true, state_->applicationStatement(statement)};
+}
 
+// Statements about the desktop
+
+std::optional<ShellLines::Outcome> ShellLines::State::desktopStatement(const ScriptStatement& statement,
+                                                                       std::ostream& out) {
+    const std::string& word = statement.word;
+    const auto& args = statement.args;
+    if (word == "launch") return Outcome{true, launchStatement(args)};
+    if (word == "engine") return Outcome{true, engineStatement(args)};
+    if (word == "login-item") return Outcome{true, loginItemStatement(args)};
+    if (word == "alert") return Outcome{true, alertStatement(args)};
+    if (word != "print") return std::nullopt;
+    // A print of something else is another part's statement.
+    if (args.size() != 1 || !isPrintable(args[0])) return Outcome{};
+    return Outcome{true, print(args[0], out)};
+}
+
+std::optional<std::string> ShellLines::State::launchStatement(const std::vector<std::string>& args) {
+    if (alert()) return "an alert is waiting to be dismissed";
+    launch(args);
+    return std::nullopt;
+}
+
+std::optional<std::string> ShellLines::State::engineStatement(const std::vector<std::string>& args) {
+    if (args.size() != 1 || (args[0] != "fail" && args[0] != "ok")) return "engine takes fail or ok";
+    engineFails = args[0] == "fail";
+    return std::nullopt;
+}
+
+std::optional<std::string> ShellLines::State::loginItemStatement(const std::vector<std::string>& args) {
+    if (args.size() == 1 && kLoginStatuses.contains(args[0])) {
+        autostart.setEnabled(kLoginStatuses.at(args[0]));
+    } else if (args.size() == 1 && args[0] == "works") {
+        autostart.setFailure(std::nullopt);
+    } else if (args.size() == 2 && args[0] == "fail") {
+        autostart.setFailure(args[1]);
+    } else {
+        return "login-item takes a status, fail TEXT or works";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ShellLines::State::alertStatement(const std::vector<std::string>& args) {
+    if (args.size() != 1 || args[0] != "ok") return "alert takes ok";
+    if (!alert() || !current->view.dismissAlert()) return "no alert is on screen";
+    desktop.settle();
+    endCurrentIfAsked();
+    return std::nullopt;
+}
+
+// Statements that use the running application
+
+std::optional<std::string> ShellLines::State::applicationStatement(const ScriptStatement& statement) {
+    if (current == nullptr) return "the application is not running";
+    if (alert()) return "an alert is waiting to be dismissed";
+    if (auto failure = applicationCommand(statement)) return failure;
+    desktop.settle();
+    endCurrentIfAsked();
+    return std::nullopt;
+}
+
+std::optional<std::string> ShellLines::State::applicationCommand(const ScriptStatement& statement) {
+    Process& process = *current;
+    ShellController& controller = *process.controller;
+    const std::string& word = statement.word;
     if (word == "quit") {
         controller.quit();
     } else if (word == "reopen") {
         process.roles.instance().askToComeForward();
     } else if (word == "status-item") {
-        if (!controller.hasStatusIcon()) return failed("there is no status item");
+        if (!controller.hasStatusIcon()) return "there is no status item";
         controller.statusIconActivated();
     } else if (word == "panel-close") {
-        if (!process.view.panel) return failed("the status panel is not shown");
+        if (!process.view.panel) return "the status panel is not shown";
         controller.statusPanelClosed();
     } else if (word == "dock") {
-        const auto title = titleOf(statement.rest);
-        if (!title) return failed("dock: the quoted title is not well formed");
-        const app::Menu menu = controller.statusMenu();
-        const app::MenuItem* item = app::findMenuItem(menu, *title);
-        if (item == nullptr) return failed("the Dock menu has no item " + quoteText(*title));
-        if (!item->enabled) return failed("the Dock menu item " + quoteText(*title) + " is disabled");
-        if (!item->submenu.empty()) return failed("the Dock menu item " + quoteText(*title) + " opens a submenu");
-        controller.perform(*item);
+        return chooseFromStatusMenu(statement);
     } else if (word == "panel" || word == "settings") {
-        if (auto failure = s.useControl(statement)) return failed(*failure);
+        return useControl(statement);
     } else if (word == "onboarding") {
-        const auto& shown = process.view.onboarding;
-        if (!shown) return failed("the onboarding panel is not shown");
-        const auto title = titleOf(statement.rest);
-        const app::OnboardingButton* pressed = nullptr;
-        if (title && !title->empty() && shown->first.title == *title) pressed = &shown->first;
-        if (title && !title->empty() && shown->second.title == *title) pressed = &shown->second;
-        if (pressed == nullptr) return failed("the onboarding panel has no such button");
-        controller.onboardingChosen(pressed->action);
+        return pressOnboardingButton(statement);
     } else if (word == "editor") {
-        if (auto failure = s.editor(statement)) return failed(*failure);
+        return editor(statement);
     }
-    s.desktop.settle();
-    s.endCurrentIfAsked();
-    return done;
+    return std::nullopt;
+}
+
+std::optional<std::string> ShellLines::State::chooseFromStatusMenu(const ScriptStatement& statement) {
+    ShellController& controller = *current->controller;
+    const auto title = titleOf(statement.rest);
+    if (!title) return "dock: the quoted title is not well formed";
+    const app::Menu menu = controller.statusMenu();
+    const app::MenuItem* item = app::findMenuItem(menu, *title);
+    if (item == nullptr) return "the Dock menu has no item " + quoteText(*title);
+    if (!item->enabled) return "the Dock menu item " + quoteText(*title) + " is disabled";
+    if (!item->submenu.empty()) return "the Dock menu item " + quoteText(*title) + " opens a submenu";
+    controller.perform(*item);
+    return std::nullopt;
+}
+
+std::optional<std::string> ShellLines::State::pressOnboardingButton(const ScriptStatement& statement) {
+    const auto& shown = current->view.onboarding;
+    if (!shown) return "the onboarding panel is not shown";
+    const auto title = titleOf(statement.rest);
+    const app::OnboardingButton* pressed = nullptr;
+    if (title && !title->empty() && shown->first.title == *title) pressed = &shown->first;
+    if (title && !title->empty() && shown->second.title == *title) pressed = &shown->second;
+    if (pressed == nullptr) return "the onboarding panel has no such button";
+    current->controller->onboardingChosen(pressed->action);
+    return std::nullopt;
 }
 
 std::optional<std::string> ShellLines::State::useControl(const ScriptStatement& statement) {
-    ShellController& controller = *current->controller;
-    const AppModel& model = *current->model;
     const bool panel = statement.word == "panel";
     if (panel && !current->view.panel) return "the status panel is not shown";
     if (!panel && !current->view.settingsVisible) return "the settings window is not shown";
     const auto control = titleAndValue(statement);
     if (!control) return statement.word + " takes a control's title";
-
-    auto command = [&controller](app::ShellCommand which, bool on, double seconds) {
-        controller.perform(which, on, seconds);
-    };
-    auto useSwitch = [&](const app::SwitchRow& row) -> std::optional<std::string> {
-        const auto on = control->value ? parseSwitch(*control->value) : std::nullopt;
-        if (!on) return "the switch " + quoteText(row.title) + " takes on or off";
-        command(row.onChange, *on, 0);
-        return std::nullopt;
-    };
-    auto useButton = [&](const std::string& title, bool enabled,
-                         app::ShellCommand action) -> std::optional<std::string> {
-        if (control->value) return quoteText(title) + " takes no value";
-        if (!enabled) return quoteText(title) + " is disabled";
-        command(action, false, 0);
-        return std::nullopt;
-    };
-    auto usePause = [&](const std::string& title, const std::vector<double>& offered) -> std::optional<std::string> {
-        const auto seconds = control->value ? parseSeconds(*control->value) : std::nullopt;
-        if (!seconds || std::find(offered.begin(), offered.end(), *seconds) == offered.end()) {
-            return quoteText(title) + " offers 0.5, 0.7, 1, 1.5 and 2 seconds";
-        }
-        command(app::ShellCommand::applyPauseSeconds, false, *seconds);
-        return std::nullopt;
-    };
-
-    if (panel) {
-        for (const auto& row : app::statusPanelContent(model)) {
-            if (const auto* toggle = std::get_if<app::SwitchRow>(&row); toggle && toggle->title == control->title) {
-                return useSwitch(*toggle);
-            }
-            if (const auto* pause = std::get_if<app::PauseSecondsRow>(&row); pause && pause->title == control->title) {
-                std::vector<double> offered;
-                for (const auto& choice : pause->choices) offered.push_back(choice.seconds);
-                return usePause(pause->title, offered);
-            }
-            if (const auto* button = std::get_if<app::MenuRow>(&row); button && button->title == control->title) {
-                return useButton(button->title, button->enabled, button->action);
-            }
-        }
-    } else {
-        for (const auto& section : app::settingsViewContent(model).sections) {
-            for (const auto& entry : section) {
-                if (const auto* toggle = std::get_if<app::SwitchRow>(&entry);
-                    toggle && toggle->title == control->title) {
-                    return useSwitch(*toggle);
-                }
-                if (const auto* choice = std::get_if<app::PauseSecondsChoice>(&entry);
-                    choice && choice->title == control->title) {
-                    std::vector<double> offered;
-                    for (const auto& option : choice->options) offered.push_back(option.seconds);
-                    return usePause(choice->title, offered);
-                }
-                if (const auto* button = std::get_if<app::FormButton>(&entry);
-                    button && button->title == control->title) {
-                    return useButton(button->title, button->enabled, button->action);
-                }
-            }
-        }
-    }
-    return "no control " + quoteText(control->title) + " is shown";
+    ControlUse use(*current->controller, *control);
+    const ControlUsed used = panel ? usePanelControl(*current->model, use) : useSettingsControl(*current->model, use);
+    if (!used.found) return "no control " + quoteText(control->title) + " is shown";
+    return used.failure;
 }
 
 std::optional<std::string> ShellLines::State::editor(const ScriptStatement& statement) {
@@ -438,103 +527,153 @@ std::optional<std::string> ShellLines::State::editor(const ScriptStatement& stat
     return std::nullopt;
 }
 
-std::optional<std::string> ShellLines::State::print(const std::string& what, std::ostream& out) {
-    // What the desktop keeps whether the application runs or not.
-    if (what == "app") {
-        out << (current ? "app running pid=" + std::to_string(current->processId) : std::string("app not-running"))
-            << '\n';
-        return std::nullopt;
-    }
-    if (what == "exclusions") {
-        const auto identifiers = preferences.stringArray(app::SettingsStore::kExcludedBundleIDsKey);
-        out << "exclusions " << (identifiers ? list(*identifiers) : std::string("none")) << '\n';
-        return std::nullopt;
-    }
-    if (what == "alert") {
-        const auto shown = alert();
-        out << "alert "
-            << (shown ? quoteText(shown->messageText) + " " + quoteText(shown->informativeText) : std::string("none"))
-            << '\n';
-        return std::nullopt;
-    }
-    if (what == "opened") {
-        std::vector<std::string> opened;
-        for (const auto& process : processes) {
-            const auto& addresses = process->roles.urls().opened();
-            opened.insert(opened.end(), addresses.begin(), addresses.end());
-        }
-        out << "opened " << list(opened) << " prompts=0\n";
-        return std::nullopt;
-    }
-    if (what == "login-item") {
-        out << "login-item " << (autostart.isEnabled() ? "enabled" : "not-registered")
-            << " registers=" << autostart.enableCalls() << '\n';
-        return std::nullopt;
-    }
+// Prints
 
+// What the desktop keeps whether the application runs or not.
+const std::map<std::string_view, ShellLines::State::Printer>& ShellLines::State::desktopPrinters() {
+    static const std::map<std::string_view, Printer> printers = {
+        {"app", &State::printApp},       {"exclusions", &State::printExclusions}, {"alert", &State::printAlert},
+        {"opened", &State::printOpened}, {"login-item", &State::printLoginItem},
+    };
+    return printers;
+}
+
+// What the running application shows.
+const std::map<std::string_view, ShellLines::State::Printer>& ShellLines::State::applicationPrinters() {
+    static const std::map<std::string_view, Printer> printers = {
+        {"dock-menu", &State::printStatusMenu},
+        {"model", &State::printModel},
+        {"badge", &State::printBadge},
+        {"onboarding", &State::printOnboarding},
+        {"feedback", &State::printFeedback},
+        {"panel", &State::printPanel},
+        {"settings", &State::printSettings},
+        {"editor", &State::printEditor},
+        {"status-item", &State::printStatusIcon},
+    };
+    return printers;
+}
+
+std::optional<std::string> ShellLines::State::print(const std::string& what, std::ostream& out) {
+    if (const auto found = desktopPrinters().find(what); found != desktopPrinters().end()) {
+        (this->*found->second)(out);
+        return std::nullopt;
+    }
     if (current == nullptr) return "the application is not running";
-    ShellController& controller = *current->controller;
-    const sim::RecordingShellView& view = current->view;
-    const AppModel& model = *current->model;
-    if (what == "dock-menu") {
-        out << "dock-menu " << list(linesOf(app::menuText(controller.statusMenu()))) << '\n';
-    } else if (what == "model") {
-        const auto& feedback = model.feedback();
-        out << "model autoConvert=" << flag(model.autoConvert()) << " pauseOnIdle=" << flag(model.pauseOnIdle())
-            << " pauseSeconds=" << number(model.pauseSeconds())
-            << " switchToChineseIME=" << flag(model.switchToChineseIME())
-            << " openAtLogin=" << flag(model.openAtLogin()) << " isTrusted=" << flag(model.isTrusted())
-            << " isTapRunning=" << flag(model.isTapRunning()) << " isLive=" << flag(model.isLive())
-            << " imeBlocked=" << flag(model.imeBlocked()) << " canUndo=" << flag(model.canUndo())
-            << " feedback=" << (feedback ? quoteText(*feedback) : std::string("none"))
-            << " feedbackIsError=" << flag(model.feedbackIsError()) << '\n';
-    } else if (what == "badge") {
-        const auto badge = view.icon ? view.icon->badge : std::nullopt;
-        out << "badge " << (badge ? quoteText(*badge) : std::string("none")) << '\n';
-    } else if (what == "onboarding") {
-        if (!view.lastOnboarding) {
-            out << "onboarding none\n";
-        } else {
-            const app::OnboardingContent& content = *view.lastOnboarding;
-            std::vector<std::string> buttons;
-            for (const auto* button : {&content.first, &content.second}) {
-                if (!button->title.empty()) buttons.push_back(button->title);
-            }
-            out << "onboarding " << (view.onboarding ? "shown " : "hidden ") << quoteText(content.message) << ' '
-                << list(buttons) << '\n';
-        }
-    } else if (what == "feedback") {
-        const auto& feedback = model.feedback();
-        out << "feedback "
-            << (feedback ? quoteText(*feedback) + " error=" + flag(model.feedbackIsError()) : std::string("none"))
-            << '\n';
-    } else if (what == "panel") {
-        if (!view.lastPanelPlacement) {
-            out << "panel none\n";
-        } else {
-            const bool centred = view.lastPanelPlacement == app::PanelPlacement::centred;
-            out << "panel " << (view.panel ? "shown " : "hidden ") << (centred ? "preview " : "")
-                << list(linesOf(app::statusPanelText(app::statusPanelContent(model)))) << '\n';
-        }
-    } else if (what == "settings") {
-        if (view.settingsShows == 0) {
-            out << "settings none\n";
-        } else {
-            std::vector<std::string> rows = linesOf(app::settingsViewText(app::settingsViewContent(model)));
-            out << "settings " << (view.settingsVisible ? "shown " : "hidden ") << list(rows) << '\n';
-        }
-    } else if (what == "editor") {
-        const app::ExclusionEditor* editor = controller.exclusions();
-        if (editor == nullptr) {
-            out << "editor none\n";
-        } else {
-            out << "editor " << (editor->isVisible() ? "shown " : "hidden ") << quoteText(editor->text()) << '\n';
-        }
-    } else if (what == "status-item") {
-        const auto& icon = view.icon;
-        out << "status-item " << (!icon ? "none" : icon->drawing.isTemplate ? "check-mark" : "orange-i") << '\n';
+    if (const auto found = applicationPrinters().find(what); found != applicationPrinters().end()) {
+        (this->*found->second)(out);
     }
     return std::nullopt;
+}
+
+void ShellLines::State::printApp(std::ostream& out) {
+    out << (current ? "app running pid=" + std::to_string(current->processId) : std::string("app not-running")) << '\n';
+}
+
+void ShellLines::State::printExclusions(std::ostream& out) {
+    const auto identifiers = preferences.stringArray(app::SettingsStore::kExcludedBundleIDsKey);
+    out << "exclusions " << (identifiers ? list(*identifiers) : std::string("none")) << '\n';
+}
+
+void ShellLines::State::printAlert(std::ostream& out) {
+    const auto shown = alert();
+    out << "alert "
+        << (shown ? quoteText(shown->messageText) + " " + quoteText(shown->informativeText) : std::string("none"))
+        << '\n';
+}
+
+void ShellLines::State::printOpened(std::ostream& out) {
+    std::vector<std::string> opened;
+    for (const auto& process : processes) {
+        const auto& addresses = process->roles.urls().opened();
+        opened.insert(opened.end(), addresses.begin(), addresses.end());
+    }
+    out << "opened " << list(opened) << " prompts=0\n";
+}
+
+void ShellLines::State::printLoginItem(std::ostream& out) {
+    out << "login-item " << (autostart.isEnabled() ? "enabled" : "not-registered")
+        << " registers=" << autostart.enableCalls() << '\n';
+}
+
+void ShellLines::State::printStatusMenu(std::ostream& out) {
+    out << "dock-menu " << list(linesOf(app::menuText(current->controller->statusMenu()))) << '\n';
+}
+
+void ShellLines::State::printModel(std::ostream& out) {
+    const AppModel& model = *current->model;
+    const auto& feedback = model.feedback();
+    out << "model autoConvert=" << flag(model.autoConvert()) << " pauseOnIdle=" << flag(model.pauseOnIdle())
+        << " pauseSeconds=" << number(model.pauseSeconds())
+        << " switchToChineseIME=" << flag(model.switchToChineseIME()) << " openAtLogin=" << flag(model.openAtLogin())
+        << " isTrusted=" << flag(model.isTrusted()) << " isTapRunning=" << flag(model.isTapRunning())
+        << " isLive=" << flag(model.isLive()) << " imeBlocked=" << flag(model.imeBlocked())
+        << " canUndo=" << flag(model.canUndo())
+        << " feedback=" << (feedback ? quoteText(*feedback) : std::string("none"))
+        << " feedbackIsError=" << flag(model.feedbackIsError()) << '\n';
+}
+
+void ShellLines::State::printBadge(std::ostream& out) {
+    const auto& icon = current->view.icon;
+    const auto badge = icon ? icon->badge : std::nullopt;
+    out << "badge " << (badge ? quoteText(*badge) : std::string("none")) << '\n';
+}
+
+void ShellLines::State::printOnboarding(std::ostream& out) {
+    const sim::RecordingShellView& view = current->view;
+    if (!view.lastOnboarding) {
+        out << "onboarding none\n";
+        return;
+    }
+    const app::OnboardingContent& content = *view.lastOnboarding;
+    std::vector<std::string> buttons;
+    for (const auto* button : {&content.first, &content.second}) {
+        if (!button->title.empty()) buttons.push_back(button->title);
+    }
+    out << "onboarding " << (view.onboarding ? "shown " : "hidden ") << quoteText(content.message) << ' '
+        << list(buttons) << '\n';
+}
+
+void ShellLines::State::printFeedback(std::ostream& out) {
+    const AppModel& model = *current->model;
+    const auto& feedback = model.feedback();
+    out << "feedback "
+        << (feedback ? quoteText(*feedback) + " error=" + flag(model.feedbackIsError()) : std::string("none")) << '\n';
+}
+
+void ShellLines::State::printPanel(std::ostream& out) {
+    const sim::RecordingShellView& view = current->view;
+    if (!view.lastPanelPlacement) {
+        out << "panel none\n";
+        return;
+    }
+    const bool centred = view.lastPanelPlacement == app::PanelPlacement::centred;
+    out << "panel " << (view.panel ? "shown " : "hidden ") << (centred ? "preview " : "")
+        << list(linesOf(app::statusPanelText(app::statusPanelContent(*current->model)))) << '\n';
+}
+
+void ShellLines::State::printSettings(std::ostream& out) {
+    const sim::RecordingShellView& view = current->view;
+    if (view.settingsShows == 0) {
+        out << "settings none\n";
+        return;
+    }
+    const std::vector<std::string> rows = linesOf(app::settingsViewText(app::settingsViewContent(*current->model)));
+    out << "settings " << (view.settingsVisible ? "shown " : "hidden ") << list(rows) << '\n';
+}
+
+void ShellLines::State::printEditor(std::ostream& out) {
+    const app::ExclusionEditor* editor = current->controller->exclusions();
+    if (editor == nullptr) {
+        out << "editor none\n";
+        return;
+    }
+    out << "editor " << (editor->isVisible() ? "shown " : "hidden ") << quoteText(editor->text()) << '\n';
+}
+
+void ShellLines::State::printStatusIcon(std::ostream& out) {
+    const auto& icon = current->view.icon;
+    out << "status-item " << (!icon ? "none" : icon->drawing.isTemplate ? "check-mark" : "orange-i") << '\n';
 }
 
 }  // namespace tolva::cli
