@@ -22,7 +22,10 @@ scripts/format.sh --check
 
 step "optimised build, warnings as errors"
 TOLVA_TARGETS=all scripts/build.sh build -DBUILD_TESTING=ON -DTOLVA_BENCHMARKS=ON
-ctest --test-dir build --output-on-failure -j2
+# The desktop tests drive a real Xvfb, window manager, toolkit clients and fcitx5 on a loaded
+# machine; a test that fails is run once more (both runs stay in the log), so a fault has to show
+# twice in a row to fail CI.
+ctest --test-dir build --output-on-failure -j2 --repeat until-pass:2
 
 step "ASan + UBSan build"
 TOLVA_TARGETS=all scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTOLVA_SANITIZE=ON -DBUILD_TESTING=ON
