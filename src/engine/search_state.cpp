@@ -18,8 +18,6 @@ constexpr double tolerance = 1e-9;
 // far more than the score recombination can lose on near ties.
 constexpr double floor_margin = 1e-6;
 
-// Replaces the top of a heap (the greatest element by `lower` on top) with
-// `value`, which is no greater than the old top, and restores the heap.
 // The order of finite doubles as unsigned integers (-0 taken as +0), which
 // compare in fewer steps.
 std::uint64_t ordered_bits(double x) {
@@ -27,6 +25,8 @@ std::uint64_t ordered_bits(double x) {
     return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
 }
 
+// Replaces the top of a heap (the greatest element by `lower` on top) with
+// `value`, which is no greater than the old top, and restores the heap.
 template <typename T, typename Lower>
 void replace_top(std::vector<T>& heap, const T value, const Lower& lower) {
     const std::size_t n = heap.size();
@@ -181,7 +181,7 @@ void SearchState::start(const Engine& engine, std::span<const char32_t> chars) {
     pattern_shapes_.resize(chars.size() + 1);
     pattern_terms_.start(engine.patterns, engine.pattern);
     pool_.clear();
-    word_chars_.clear();
+    word_chars_used_ = 0;
     offsets_.clear();
     run_utf8_.clear();
     for (char32_t c : chars) {
@@ -229,9 +229,17 @@ void SearchState::offer(std::size_t source, std::size_t target, WordIndex word, 
     }
     const Trie& trie = engine_->nodes;
     const std::string_view text = trie.text(word);
-    const auto chars_at = static_cast<std::uint32_t>(word_chars_.size());
-    for_each_scalar(text, [this](char32_t c) { word_chars_.push_back(c); });
-    const auto char_count = static_cast<std::uint32_t>(word_chars_.size()) - chars_at;
+    // A word has at most one character per byte: room for that is made once,
+    // and the characters are written without a check each.
+    const auto chars_at = static_cast<std::uint32_t>(word_chars_used_);
+    if (word_chars_.size() - word_chars_used_ < text.size()) {
+        word_chars_.resize(std::max(word_chars_.size() * 2, word_chars_used_ + text.size()));
+    }
+    char32_t* const first = word_chars_.data() + word_chars_used_;
+    char32_t* last = first;
+    for_each_scalar(text, [&last](char32_t c) { *last++ = c; });
+    const auto char_count = static_cast<std::uint32_t>(last - first);
+    word_chars_used_ += char_count;
     offers.push_back(Offer{text, chars_at, char_count, static_cast<std::uint32_t>(source), cost,
                            bounded_score(trie.score(word)), true});
 }

@@ -216,6 +216,7 @@ private:
     TextPool pool_;
     std::vector<Next> queue_;           // scratch for settle
     std::vector<char32_t> word_chars_;  // the characters of the words offered, decoded once per offer
+    std::size_t word_chars_used_ = 0;   // how many of word_chars_ hold them
 };
 
 }  // namespace tolva::engine
