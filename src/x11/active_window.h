@@ -20,24 +20,33 @@ struct WindowApplication {
 
 // Follows the window manager's _NET_ACTIVE_WINDOW on the root window (an EWMH window manager keeps
 // it) and describes the active window's application.
+//
+// A change is told by the application, not by the window number alone: the X server hands a closed
+// client's numbers to the next client, so a new window often has the number of one that just went
+// away (a window manager may even leave the dead number in the property until then).
 class ActiveWindow {
 public:
     explicit ActiveWindow(Display* display);
 
-    // Takes a property change on the root window; true when the active window changed.
+    // Takes a property change on the root window; true when the active window or its application
+    // changed since the last change.
     bool handleEvent(const _XEvent& event);
-    // The active window's application, read now; nothing without an active window.
+    // The active window's application, read now; nothing without an active window or when that
+    // window is already gone.
     std::optional<WindowApplication> current() const;
+    // What the last change (or the construction) found.
+    const std::optional<WindowApplication>& last() const { return last_; }
 
 private:
     Display* display_;
     unsigned long activeAtom_;
-    unsigned long lastWindow_ = 0;
+    std::optional<WindowApplication> last_;
 };
 
 // The application of one window: WM_CLASS, _NET_WM_NAME (or WM_NAME) and _NET_WM_PID, looked up
 // on the window itself or, for a frame without them, on its first child that has WM_CLASS.
-WindowApplication describeWindow(Display* display, unsigned long window);
+// Nothing when the window no longer exists.
+std::optional<WindowApplication> describeWindow(Display* display, unsigned long window);
 
 // Whether a window manager publishes the active window at all.
 bool publishesActiveWindow(Display* display);

@@ -16,7 +16,7 @@ constexpr long kSourcePager = 2;
 
 X11FocusTracker::X11FocusTracker(Display* display)
     : display_(display), activeAtom_(XInternAtom(display, "_NET_ACTIVE_WINDOW", False)), active_(display) {
-    follow(active_.current());
+    follow(active_.last());
 }
 
 std::optional<platform::FocusedApplication> X11FocusTracker::applicationOf(
@@ -43,7 +43,7 @@ void X11FocusTracker::follow(const std::optional<WindowApplication>& window) {
 bool X11FocusTracker::handleEvent(const XEvent& event) {
     if (event.type != PropertyNotify) return false;
     if (!active_.handleEvent(event)) return true;
-    follow(active_.current());
+    follow(active_.last());
     observers_.notify(current_);
     return true;
 }

@@ -1,6 +1,8 @@
 // The smaller probes of the X11 backend: readiness, the keyboard-grab probe, the active window and
 // the keyboard state.
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "linux/poll_main_loop.h"
 #include "x11/active_window.h"
@@ -19,7 +21,57 @@
 namespace tolva::x11 {
 namespace {
 
-class DesktopProbesTest : public PrivateDisplayTest {};
+class DesktopProbesTest : public PrivateDisplayTest {
+protected:
+    // Another client with a mapped window that holds the whole keyboard, as a password prompt does;
+    // nothing when the grab could not be had.
+    std::unique_ptr<X11Display> grabKeyboardElsewhere() const {
+        auto locker = connect();
+        Display* l = locker->get();
+        const Window window = XCreateSimpleWindow(l, locker->root(), 0, 0, 50, 50, 0, 0, 0);
+        XMapWindow(l, window);
+        XSync(l, False);
+        const bool grabbed = e2e::pollUntil(
+            [&] { return XGrabKeyboard(l, window, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess; },
+            10.0);
+        XSync(l, False);
+        return grabbed ? std::move(locker) : nullptr;
+    }
+
+    // Sets _NET_ACTIVE_WINDOW as a window manager does.
+    static void setActive(X11Display& client, Window value) {
+        Display* d = client.get();
+        XChangeProperty(d, client.root(), XInternAtom(d, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&value), 1);
+        XSync(d, False);
+    }
+
+    // Feeds the events that arrive within a few seconds to `active`; whether one was a change.
+    bool activeWindowChanged(ActiveWindow& active) const {
+        bool seen = false;
+        e2e::pollUntil(
+            [&] {
+                while (XPending(display_->get()) > 0) {
+                    XEvent event;
+                    XNextEvent(display_->get(), &event);
+                    seen = active.handleEvent(event) || seen;
+                }
+                return seen;
+            },
+            5.0);
+        return seen;
+    }
+
+    static Window classedWindow(X11Display& client, const char* instance, const char* klass) {
+        Display* d = client.get();
+        const Window window = XCreateSimpleWindow(d, client.root(), 0, 0, 50, 50, 0, 0, 0);
+        std::string instanceText = instance, classText = klass;
+        XClassHint hint{instanceText.data(), classText.data()};
+        XSetClassHint(d, window, &hint);
+        XSync(d, False);
+        return window;
+    }
+};
 
 bool has(const platform::Readiness& readiness, platform::ReadinessProblem problem, const std::string& detail = "") {
     for (const auto& issue : readiness.issues)
@@ -58,15 +110,9 @@ TEST_F(DesktopProbesTest, GrabProbeSeesAnotherClientsKeyboardGrabOnly) {
     KeyboardGrabProbe probe(display_->get(), [&] { return now; });
     EXPECT_FALSE(probe.probeNow());
 
-    auto locker = connect();
+    auto locker = grabKeyboardElsewhere();
+    ASSERT_NE(locker, nullptr);
     Display* l = locker->get();
-    const Window window = XCreateSimpleWindow(l, locker->root(), 0, 0, 50, 50, 0, 0, 0);
-    XMapWindow(l, window);
-    XSync(l, False);
-    ASSERT_TRUE(e2e::pollUntil(
-        [&] { return XGrabKeyboard(l, window, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess; },
-        10.0));
-    XSync(l, False);
 
     EXPECT_FALSE(probe.keyboardGrabbedElsewhere());  // the cached answer, still fresh
     now = 0.2;
@@ -88,15 +134,9 @@ TEST_F(DesktopProbesTest, GrabProbeRefreshesItsAnswerOnTheLoopBetweenKeys) {
     now = 0.1;  // past half the cache time: answered from the cache, a probe is posted
     EXPECT_FALSE(probe.keyboardGrabbedElsewhere());
 
-    auto locker = connect();
+    auto locker = grabKeyboardElsewhere();
+    ASSERT_NE(locker, nullptr);
     Display* l = locker->get();
-    const Window window = XCreateSimpleWindow(l, locker->root(), 0, 0, 50, 50, 0, 0, 0);
-    XMapWindow(l, window);
-    XSync(l, False);
-    ASSERT_TRUE(e2e::pollUntil(
-        [&] { return XGrabKeyboard(l, window, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess; },
-        10.0));
-    XSync(l, False);
     // The posted probe runs on the loop and sees the grab the cache would have hidden.
     loop.turn(0.0);
     EXPECT_TRUE(probe.keyboardGrabbedElsewhere());
@@ -108,11 +148,7 @@ TEST_F(DesktopProbesTest, GrabProbeRefreshesItsAnswerOnTheLoopBetweenKeys) {
 TEST_F(DesktopProbesTest, ActiveWindowDescribesTheApplicationTheWindowManagerNames) {
     auto app = connect();
     Display* a = app->get();
-    const Window window = XCreateSimpleWindow(a, app->root(), 0, 0, 50, 50, 0, 0, 0);
-    char instance[] = "xterm";
-    char klass[] = "XTerm";
-    XClassHint hint{instance, klass};
-    XSetClassHint(a, window, &hint);
+    const Window window = classedWindow(*app, "xterm", "XTerm");
     const long pid = 4242;
     XChangeProperty(a, window, XInternAtom(a, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
@@ -123,43 +159,47 @@ TEST_F(DesktopProbesTest, ActiveWindowDescribesTheApplicationTheWindowManagerNam
     ActiveWindow active(display_->get());
     EXPECT_FALSE(active.current().has_value());
 
-    auto setActive = [&](Window value) {
-        XChangeProperty(a, app->root(), XInternAtom(a, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&value), 1);
-        XSync(a, False);
-    };
-    auto changed = [&] {
-        bool seen = false;
-        e2e::pollUntil(
-            [&] {
-                while (XPending(display_->get()) > 0) {
-                    XEvent event;
-                    XNextEvent(display_->get(), &event);
-                    seen = active.handleEvent(event) || seen;
-                }
-                return seen;
-            },
-            5.0);
-        return seen;
-    };
-
-    setActive(window);
-    EXPECT_TRUE(changed());
+    setActive(*app, window);
+    EXPECT_TRUE(activeWindowChanged(active));
     const auto described = active.current();
     ASSERT_TRUE(described.has_value());
     EXPECT_EQ(described->identifier, "XTerm");
     EXPECT_EQ(described->name, "xterm");
     EXPECT_EQ(described->pid, 4242);
+    EXPECT_EQ(active.last(), described);
     EXPECT_TRUE(publishesActiveWindow(display_->get()));
 
-    setActive(titled);
-    EXPECT_TRUE(changed());
+    setActive(*app, titled);
+    EXPECT_TRUE(activeWindowChanged(active));
     EXPECT_EQ(active.current()->identifier, "");
     EXPECT_EQ(active.current()->name, "Only a title");
 
-    setActive(0);
-    EXPECT_TRUE(changed());
+    setActive(*app, 0);
+    EXPECT_TRUE(activeWindowChanged(active));
     EXPECT_FALSE(active.current().has_value());
+}
+
+TEST_F(DesktopProbesTest, ActiveWindowTellsANewApplicationInTheNumberOfAWindowThatWentAway) {
+    // The X server hands a closed client's window numbers to the next client, and a window manager
+    // may leave the dead number in _NET_ACTIVE_WINDOW until the new window takes it.
+    auto manager = connect();
+    ActiveWindow active(display_->get());
+    setActive(*manager, classedWindow(*manager, "panel", "Panel"));
+    EXPECT_TRUE(activeWindowChanged(active));
+    auto first = connect();
+    const Window gone = classedWindow(*first, "gtk1", "TolvaGtkText");
+    setActive(*manager, gone);
+    first.reset();  // closed before the change is read
+    EXPECT_TRUE(activeWindowChanged(active));
+    EXPECT_FALSE(active.last().has_value()) << active.last()->identifier;
+
+    auto second = connect();
+    const Window next = classedWindow(*second, "xterm", "XTerm");
+    EXPECT_EQ(next, gone) << "the server gave the new client other numbers";
+    setActive(*manager, next);
+    EXPECT_TRUE(activeWindowChanged(active));
+    ASSERT_TRUE(active.last().has_value());
+    EXPECT_EQ(active.last()->identifier, "XTerm");
 }
 
 TEST_F(DesktopProbesTest, KeyboardStateTranslatesAsTheLayoutDoes) {
