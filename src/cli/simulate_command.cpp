@@ -199,7 +199,7 @@ private:
     }
 
     void writeStatus() {
-        const bool trusted = desktop_.accessibility().isProcessTrusted();
+        const bool trusted = desktop_.keyAccess().isAllowed();
         const bool tapUp = monitor_->ensureRunning();
         app::StatusSnapshot snapshot = app::currentStatusSnapshot(
             trusted, tapUp, trusted && tapUp,
@@ -278,7 +278,7 @@ std::optional<Failure> Simulation::run(const ScriptStatement& statement, std::os
         });
     }
     if (word == "capslock") return onOff(statement, [this](bool on) { desktop_.setCapsLock(on); });
-    if (word == "trust") return onOff(statement, [this](bool on) { desktop_.accessibility().setTrusted(on); });
+    if (word == "trust") return onOff(statement, [this](bool on) { desktop_.keyAccess().setAllowed(on); });
     if (word == "wait") {
         const auto seconds = args.size() == 1 ? parseNumber(args[0]) : std::nullopt;
         if (!seconds || !(*seconds >= 0.0) || *seconds > 1e6) return Failure{"wait takes a number of seconds"};

@@ -31,7 +31,9 @@ constexpr std::string_view kHelp = R"help(Application statements: the applicatio
 0.25 s status pulse, feedback clearing and other timers run as time passes;
 "trust on|off" lets the desktop's keys be watched or not, "print status" shows
 the status file it writes). A TITLE is the rest of the line or one quoted
-text. While an alert is up, only "alert ok" and prints reach the application.
+text; in the titles of older scripts, the marks ⌃⌥ and ⌘ read as Ctrl+Alt+ and
+Ctrl+, and "打開輔助使用設定…" reads as "顯示說明…". While an alert is up, only
+"alert ok" and prints reach the application.
   launch [ARG...]       start the application with these arguments (for
                         example --preview-panel); while it runs, this starts a
                         second copy, which asks the first to come forward (its
@@ -106,6 +108,20 @@ std::optional<std::string> titleOf(std::string_view rest) {
     while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
     if (rest.starts_with('"')) return unquoteText(rest);
     return std::string(rest);
+}
+
+// The title a control has now for one an older script names: the shortcut marks ⌃⌥ and ⌘ are
+// written Ctrl+Alt+ and Ctrl+, and the command that opened a permission setting shows the
+// explanation of what the desktop lacks.
+std::string currentTitle(std::string title) {
+    if (title == "打開輔助使用設定…") return "顯示說明…";
+    for (const auto& [mark, written] :
+         {std::pair<std::string_view, std::string_view>{"⌃⌥", "Ctrl+Alt+"}, {"⌘", "Ctrl+"}}) {
+        for (auto at = title.find(mark); at != std::string::npos; at = title.find(mark, at + written.size())) {
+            title.replace(at, mark.size(), written);
+        }
+    }
+    return title;
 }
 
 // A control's title and, when the last word is on, off or a number, that value.
@@ -477,7 +493,7 @@ std::optional<std::string> ShellLines::State::chooseFromStatusMenu(const ScriptS
     const auto title = titleOf(statement.rest);
     if (!title) return "dock: the quoted title is not well formed";
     const app::Menu menu = controller.statusMenu();
-    const app::MenuItem* item = app::findMenuItem(menu, *title);
+    const app::MenuItem* item = app::findMenuItem(menu, currentTitle(*title));
     if (item == nullptr) return "the Dock menu has no item " + quoteText(*title);
     if (!item->enabled) return "the Dock menu item " + quoteText(*title) + " is disabled";
     if (!item->submenu.empty()) return "the Dock menu item " + quoteText(*title) + " opens a submenu";
@@ -501,8 +517,9 @@ std::optional<std::string> ShellLines::State::useControl(const ScriptStatement& 
     const bool panel = statement.word == "panel";
     if (panel && !current->view.panel) return "the status panel is not shown";
     if (!panel && !current->view.settingsVisible) return "the settings window is not shown";
-    const auto control = titleAndValue(statement);
+    auto control = titleAndValue(statement);
     if (!control) return statement.word + " takes a control's title";
+    control->title = currentTitle(std::move(control->title));
     ControlUse use(*current->controller, *control);
     const ControlUsed used = panel ? usePanelControl(*current->model, use) : useSettingsControl(*current->model, use);
     if (!used.found) return "no control " + quoteText(control->title) + " is shown";

@@ -18,7 +18,7 @@ namespace {
 QKeySequence keySequence(const app::KeyboardShortcut& shortcut) {
     int keys = Qt::Key_A + (shortcut.key - 'a');
     if (shortcut.control) keys |= Qt::CTRL;
-    if (shortcut.option) keys |= Qt::ALT;
+    if (shortcut.alt) keys |= Qt::ALT;
     return QKeySequence(keys);
 }
 

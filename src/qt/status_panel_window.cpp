@@ -212,6 +212,12 @@ void StatusPanelWindow::keyPressEvent(QKeyEvent* event) {
         emit closeRequested();
         return;
     }
+    // The quit row shows Ctrl+Q: the panel answers it (on every platform theme, some of which bind
+    // no key to QKeySequence::Quit).
+    if (event->key() == Qt::Key_Q && event->modifiers() == Qt::ControlModifier) {
+        commands_(app::ShellCommand::quit, false, 0);
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

@@ -50,7 +50,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // Escape asks to close, as the close button does.
+    // Escape asks to close, as the close button does; Ctrl+Q runs the quit command.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

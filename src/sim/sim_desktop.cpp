@@ -36,9 +36,9 @@ SimDesktop::SimDesktop() {
 }
 
 platform::MonitorRoles SimDesktop::monitorRoles(platform::InputMethodControl* inputMethods) {
-    return {loop_,        clock_,        keys_,
-            textOutput_,  focus_,        inputMethods != nullptr ? *inputMethods : inputMethods_,
-            secureInput_, accessibility_};
+    return {loop_,        clock_,    keys_,
+            textOutput_,  focus_,    inputMethods != nullptr ? *inputMethods : inputMethods_,
+            secureInput_, keyAccess_};
 }
 
 std::optional<char32_t> SimDesktop::typeText(std::string_view utf8) {

@@ -22,7 +22,7 @@ namespace tolva::sim {
 
 // A whole desktop in memory: a keyboard with the US layout, a mouse,
 // applications with one text field each, the event stream with its taps, the
-// input source, secure keyboard entry, accessibility trust, a clock that moves
+// input source, secure keyboard entry, whether keys may be watched, a clock that moves
 // only when told and the main queue. Every user action ends with a turn of the
 // main queue, so work queued for "now" has run when the call returns.
 class SimDesktop {
@@ -42,7 +42,7 @@ public:
     SimMainQueue& mainQueue() { return mainQueue_; }
     SimWorkspace& workspace() { return workspace_; }
     SimEventTaps& eventTaps() { return eventTaps_; }
-    SimAccessibility& accessibility() { return accessibility_; }
+    SimKeyAccess& keyAccess() { return keyAccess_; }
     SimSecureInput& secureInput() { return secureInput_; }
     SimInputSource& inputSource() { return inputSource_; }
     SimMainLoop& loop() { return loop_; }
@@ -79,7 +79,7 @@ private:
     SimMainQueue mainQueue_{clock_};
     SimWorkspace workspace_{mainQueue_};
     SimEventTaps eventTaps_{mainQueue_};
-    SimAccessibility accessibility_;
+    SimKeyAccess keyAccess_;
     SimSecureInput secureInput_;
     SimInputSource inputSource_;
     SimMainLoop loop_{mainQueue_};

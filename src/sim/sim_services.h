@@ -6,25 +6,26 @@
 #include "platform/secure_input_probe.h"
 #include "sim/input_source.h"
 
-// The simulated desktop's simple switches: accessibility trust, secure
-// keyboard entry and the kind of the current keyboard input source.
+// The simulated desktop's simple switches: whether it lets this program watch
+// the keys, secure keyboard entry and the kind of the current keyboard input
+// source.
 namespace tolva::sim {
 
-// Whether the desktop lets this program watch the keys: as a readiness check, an untrusted process
-// has one blocking issue.
-class SimAccessibility final : public platform::ReadinessCheck {
+// Whether the desktop lets this program watch the keys ("trust on|off" in a script): as a
+// readiness check, a refusal is one blocking issue, said in the words the onboarding panel shows.
+class SimKeyAccess final : public platform::ReadinessCheck {
 public:
-    static constexpr const char* kNotPermitted = "the simulated desktop does not let this program watch keys";
+    static constexpr const char* kRefused = "這個桌面不讓程式監聽按鍵";
 
-    bool isProcessTrusted() const { return trusted_; }
+    bool isAllowed() const { return allowed_; }
     platform::Readiness check() override {
-        if (trusted_) return {};
-        return {{{platform::ReadinessProblem::other, kNotPermitted, true}}};
+        if (allowed_) return {};
+        return {{{platform::ReadinessProblem::other, kRefused, true}}};
     }
-    void setTrusted(bool trusted) { trusted_ = trusted; }
+    void setAllowed(bool allowed) { allowed_ = allowed; }
 
 private:
-    bool trusted_ = true;
+    bool allowed_ = true;
 };
 
 class SimSecureInput final : public platform::SecureInputProbe {

@@ -86,7 +86,7 @@ TEST_F(AppModelTest, ClearingLeavesTheErrorFlag) {
 }
 
 TEST_F(AppModelTest, PendingClearingOfAGoneModelDoesNothing) {
-    model->showFeedback("已打開輔助使用設定", false);
+    model->showFeedback("已送出手動轉換", false);
     model.reset();
     mainQueue.advance(3.0);
     EXPECT_EQ(mainQueue.pending(), 0u);

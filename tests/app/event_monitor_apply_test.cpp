@@ -171,12 +171,12 @@ TEST_F(PauseTest, AccountLikeBufferIsExplained) {
 
 TEST_F(TapTest, UntrustedProcessGetsNoTapUntilTrusted) {
     sim::SimDesktop other;
-    other.accessibility().setTrusted(false);
+    other.keyAccess().setAllowed(false);
     app::EventMonitor late(app::engineConverter(sharedEngine()), settings, other.monitorRoles());
     EXPECT_FALSE(late.ensureRunning());
     EXPECT_FALSE(late.isRunning());
     EXPECT_TRUE(other.eventTaps().taps().empty());
-    other.accessibility().setTrusted(true);
+    other.keyAccess().setAllowed(true);
     EXPECT_TRUE(late.ensureRunning());
     ASSERT_EQ(headTaps(other).size(), 1u);
     const auto tap = headTaps(other)[0];

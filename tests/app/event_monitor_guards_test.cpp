@@ -33,7 +33,7 @@ TEST_F(GuardTest, SecureInputBlocksConversionsAndSwallowsTheHotkeys) {
     EXPECT_EQ(log().size(), lines);
     EXPECT_EQ(notes->received().size(), received);  // both swallowed
 
-    // ⌘Z belongs to the application while input is not accepted.
+    // Super+Z belongs to the application while input is not accepted.
     press(KeyCode::z, Flag::command);
     EXPECT_EQ(notes->received().back().flags, Flag::command);
     EXPECT_EQ(monitor->converts(), 0);

@@ -201,7 +201,7 @@ TEST_F(EventMonitorTest, CommandZUndoesOnlyRightAfterAConversion) {
     EXPECT_EQ(field(), "su3cl3 ");
     EXPECT_TRUE(notes->received().back().userData == sim::kOwnEventMarker);
 
-    // Nothing to undo: the application gets ⌘Z.
+    // Nothing to undo: the application gets Super+Z.
     press(KeyCode::z, Flag::command);
     EXPECT_EQ(notes->received().back().keyCode, KeyCode::z);
     EXPECT_EQ(notes->received().back().flags, Flag::command);
@@ -218,7 +218,7 @@ TEST_F(EventMonitorTest, CommandZVariantsPassAsABoundaryThatEndsTheUndo) {
         press(KeyCode::z, modifiers);
         EXPECT_EQ(notes->received().back().flags, modifiers);
         EXPECT_EQ(field(), "你好");
-        // The application may have changed its text (⌘⇧Z redoes there).
+        // The application may have changed its text (Super+Shift+Z redoes there).
         EXPECT_FALSE(monitor->canUndo());
     }
 }

@@ -106,7 +106,7 @@ protected:
     std::vector<bool> undoControls() {
         std::vector<bool> enabled;
         const Menu menu = controller().statusMenu();
-        const MenuItem* item = findMenuItem(menu, "還原上一筆（⌃⌥Z）");
+        const MenuItem* item = findMenuItem(menu, "還原上一筆（Ctrl+Alt+Z）");
         enabled.push_back(item != nullptr && item->enabled);
         for (const StatusPanelRow& row : statusPanelContent(model())) {
             const auto* menuRow = std::get_if<MenuRow>(&row);
@@ -196,7 +196,7 @@ TEST_F(ShellControllerCommandsTest, WithoutAMonitorConvertReportsAndUndoFails) {
     controller().undoNow();
     expectFeedback("目前沒有可還原的轉換", true);
     const Menu menu = controller().statusMenu();
-    EXPECT_FALSE(menuItem(menu, "還原上一筆（⌃⌥Z）").enabled);
+    EXPECT_FALSE(menuItem(menu, "還原上一筆（Ctrl+Alt+Z）").enabled);
     EXPECT_EQ(menu[12].title, "按鍵監聽失敗＝請關掉再開一次 Tolva");
 }
 
@@ -382,7 +382,7 @@ TEST_F(ShellControllerCommandsTest, ForcedWhileLiveTheOnboardingSaysSoUntilThePu
 
 TEST_F(ShellControllerCommandsTest, ADismissedOnboardingStaysAwayUntilForced) {
     roles().readiness().set({{{platform::ReadinessProblem::noInputFramework, "", true}}});
-    controller().perform(ShellCommand::openAccessibility, false, 0);
+    controller().perform(ShellCommand::showExplanation, false, 0);
     ASSERT_TRUE(view().onboarding.has_value());
     EXPECT_EQ(view().onboarding->message,
               "輸入法框架（fcitx5 或 IBus）沒有回應。\n請啟動 fcitx5 或 IBus 後，再重新啟動 Tolva。");

@@ -29,12 +29,12 @@ TEST_F(ViewContentTest, StatusPanelRowsWithPauseConversionOff) {
               "轉完後切中文輸入法 [on]\n"
               "登入時啟動 [off]\n"
               "---\n"
-              "手動轉換 ⌃⌥C\n"
-              "還原上一筆 ⌃⌥Z (off)\n"
-              "打開輔助使用設定…\n"
+              "手動轉換 Ctrl+Alt+C\n"
+              "還原上一筆 Ctrl+Alt+Z (off)\n"
+              "顯示說明…\n"
               "設定…\n"
               "---\n"
-              "結束 Tolva ⌘Q\n");
+              "結束 Tolva Ctrl+Q\n");
 }
 
 TEST_F(ViewContentTest, StatusPanelShowsThePauseLengthsWhilePauseConversionIsOn) {
@@ -50,12 +50,12 @@ TEST_F(ViewContentTest, StatusPanelShowsThePauseLengthsWhilePauseConversionIsOn)
               "轉完後切中文輸入法 [on]\n"
               "登入時啟動 [off]\n"
               "---\n"
-              "手動轉換 ⌃⌥C\n"
-              "還原上一筆 ⌃⌥Z\n"
-              "打開輔助使用設定…\n"
+              "手動轉換 Ctrl+Alt+C\n"
+              "還原上一筆 Ctrl+Alt+Z\n"
+              "顯示說明…\n"
               "設定…\n"
               "---\n"
-              "結束 Tolva ⌘Q\n");
+              "結束 Tolva Ctrl+Q\n");
     const auto& pause = std::get<PauseSecondsRow>(rows[2]);
     EXPECT_EQ(pause.choices[4].seconds, 2.0);
     EXPECT_EQ(std::get<MenuRow>(rows[7]).action, ShellCommand::undoNow);
@@ -71,10 +71,10 @@ TEST_F(ViewContentTest, SettingsFormSectionsAndEnabling) {
               "轉完後切中文輸入法 [on]\n"
               "登入時啟動 [off]\n"
               "\n"
-              "手動轉換 ⌃⌥C\n"
-              "還原上一筆 ⌃⌥Z (off)\n"
+              "手動轉換 Ctrl+Alt+C\n"
+              "還原上一筆 Ctrl+Alt+Z (off)\n"
               "\n"
-              "打開輔助使用設定…\n"
+              "顯示說明…\n"
               "編輯排除清單…\n");
     model->setPauseOnIdle(true);
     model->setCanUndo(true);

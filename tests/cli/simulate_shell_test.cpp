@@ -26,8 +26,8 @@ TEST(SimulateShell, LaunchFromEmptyPreferencesToLive) {
     EXPECT_EQ(lines[0], "app running pid=502");
     // The desktop does not let the keys be watched: the onboarding says so; nothing is opened.
     EXPECT_EQ(lines[1],
-              "onboarding shown \"Tolva 無法監聽按鍵：the simulated desktop does not let this program watch "
-              "keys\\n請結束 Tolva 再開一次。\" [\"好\"]");
+              "onboarding shown \"Tolva 無法監聽按鍵：這個桌面不讓程式監聽按鍵\\n"
+              "問題排除後，Tolva 會自動開始監聽，不必重新啟動。\" [\"好\"]");
     EXPECT_EQ(lines[2], "opened [] prompts=0");
     EXPECT_EQ(lines[3], "badge \"!\"");
     EXPECT_EQ(lines[4], "status-item orange-i");
@@ -50,7 +50,7 @@ TEST(SimulateShell, LaunchFromEmptyPreferencesToLive) {
     EXPECT_EQ(lines[13], "field com.example.editor \"你好\"");
     EXPECT_NE(lines[14].find("\"[ ] 按鍵監聽：運作中（全 App 生效） (off)\",\"[ ] 顯示說明…\""), std::string::npos)
         << lines[14];
-    EXPECT_NE(lines[14].find("\"[ ] 還原上一筆（⌃⌥Z）\""), std::string::npos) << lines[14];
+    EXPECT_NE(lines[14].find("\"[ ] 還原上一筆（Ctrl+Alt+Z）\""), std::string::npos) << lines[14];
     // Quit, then a second launch: no second registration, nothing shown.
     EXPECT_EQ(lines[15], "app not-running");
     EXPECT_EQ(lines[16], "onboarding none");
@@ -72,18 +72,22 @@ TEST(SimulateShell, CommandsMenusPanelsAndAlerts) {
         "feedback none",
         "panel shown [\"雙空白轉換 [off]\",\"停頓轉換 [on]\",\"停頓秒數 1.5 秒\",\"  0.5 秒 0.7 秒 1 秒 [1.5 秒] 2 "
         "秒\","
-        "\"轉完後切中文輸入法 [on]\",\"登入時啟動 [on]\",\"---\",\"手動轉換 ⌃⌥C\",\"還原上一筆 ⌃⌥Z (off)\","
-        "\"打開輔助使用設定…\",\"設定…\",\"---\",\"結束 Tolva ⌘Q\"]",
+        "\"轉完後切中文輸入法 [on]\",\"登入時啟動 [on]\",\"---\",\"手動轉換 Ctrl+Alt+C\",\"還原上一筆 Ctrl+Alt+Z "
+        "(off)\","
+        "\"顯示說明…\",\"設定…\",\"---\",\"結束 Tolva Ctrl+Q\"]",
         "panel shown [\"雙空白轉換 [off]\",\"停頓轉換 [off]\",\"轉完後切中文輸入法 [on]\",\"登入時啟動 [on]\",\"---\","
-        "\"手動轉換 ⌃⌥C\",\"還原上一筆 ⌃⌥Z (off)\",\"打開輔助使用設定…\",\"設定…\",\"---\",\"結束 Tolva ⌘Q\"]",
+        "\"手動轉換 Ctrl+Alt+C\",\"還原上一筆 Ctrl+Alt+Z (off)\",\"顯示說明…\",\"設定…\",\"---\",\"結束 Tolva "
+        "Ctrl+Q\"]",
         "feedback \"轉完後不切輸入法\" error=false",
         "panel hidden [\"雙空白轉換 [off]\",\"停頓轉換 [off]\",\"轉完後切中文輸入法 [off]\",\"登入時啟動 "
         "[on]\",\"---\","
-        "\"手動轉換 ⌃⌥C\",\"還原上一筆 ⌃⌥Z (off)\",\"打開輔助使用設定…\",\"設定…\",\"---\",\"結束 Tolva ⌘Q\"]",
+        "\"手動轉換 Ctrl+Alt+C\",\"還原上一筆 Ctrl+Alt+Z (off)\",\"顯示說明…\",\"設定…\",\"---\",\"結束 Tolva "
+        "Ctrl+Q\"]",
         "settings shown [\"Tolva\",\"\",\"雙空白轉換 [off]\",\"停頓轉換 [on]\",\"停頓秒數: [0.5 秒] 0.7 秒 1 秒 1.5 秒 "
         "2 秒\","
-        "\"轉完後切中文輸入法 [off]\",\"登入時啟動 [on]\",\"\",\"手動轉換 ⌃⌥C\",\"還原上一筆 ⌃⌥Z (off)\",\"\","
-        "\"打開輔助使用設定…\",\"編輯排除清單…\"]",
+        "\"轉完後切中文輸入法 [off]\",\"登入時啟動 [on]\",\"\",\"手動轉換 Ctrl+Alt+C\",\"還原上一筆 Ctrl+Alt+Z "
+        "(off)\",\"\","
+        "\"顯示說明…\",\"編輯排除清單…\"]",
         "exclusions [\"com.example.editor\"]",
         "editor shown \"com.example.editor\"",
         "exclusions [\"com.example.editor\",\"com.foo.Bar\"]",
@@ -116,6 +120,33 @@ TEST(SimulateShell, TheApplicationsMonitorWatchesTheKeysOnceLaunched) {
               "monitor keys=6 converts=1 canUndo=true tap=true imeBlocked=false\n"
               "field com.example.editor \"su3cl3\"\n"
               "feedback \"已還原上一筆\" error=false\n");
+}
+
+TEST(SimulateShell, ScriptsWithTheOlderTitlesStillReachTheirControls) {
+    // The titles as scripts wrote them before the shortcuts were written the Linux way and the
+    // permission command became the explanation.
+    const TolvaRun older = simulate(
+        "launch\n"
+        "type su3cl3\n"
+        "dock 手動轉換現在這段（⌃⌥C）\n"
+        "status-item\n"
+        "panel 打開輔助使用設定…\n"
+        "print onboarding\n"
+        "print field\n");
+    ASSERT_EQ(older.status, 0) << older.err;
+    const TolvaRun now = simulate(
+        "launch\n"
+        "type su3cl3\n"
+        "dock 手動轉換現在這段（Ctrl+Alt+C）\n"
+        "status-item\n"
+        "panel 顯示說明…\n"
+        "print onboarding\n"
+        "print field\n");
+    ASSERT_EQ(now.status, 0) << now.err;
+    EXPECT_EQ(older.out, now.out);
+    EXPECT_EQ(now.out,
+              "onboarding shown \"Tolva 運作中\\n英文鍵盤打注音，連按兩下空白轉成中文。\" [\"好\",\"稍後\"]\n"
+              "field com.example.editor \"你好\"\n");
 }
 
 TEST(SimulateShell, PreviewPanelAndSecondLaunchAfterQuit) {
@@ -167,6 +198,8 @@ TEST(SimulateShell, StatementsThatCannotRunStopTheScript) {
         {"print model\n", "line 1: the application is not running"},
         {"launch\ndock 沒有這項\n", "line 2: the Dock menu has no item \"沒有這項\""},
         {"launch\ndock 還原上一筆（⌃⌥Z）\n", "line 2: the Dock menu item \"還原上一筆（⌃⌥Z）\" is disabled"},
+        {"launch\ndock 還原上一筆（Ctrl+Alt+Z）\n",
+         "line 2: the Dock menu item \"還原上一筆（Ctrl+Alt+Z）\" is disabled"},
         {"launch\npanel 雙空白轉換 on\n", "line 2: the status panel is not shown"},
         {"launch\nstatus-item\npanel 雙空白轉換\n", "line 3: the switch \"雙空白轉換\" takes on or off"},
         {"launch\nstatus-item\npanel 停頓秒數 0.8\n", "line 3: no control \"停頓秒數\" is shown"},

@@ -29,8 +29,8 @@ private slots:
                                     << QStringList{"「XInputExtension 2.0」版本太舊", "更新 X 伺服器"};
         QTest::newRow("no input framework")
             << one(ReadinessProblem::noInputFramework) << QStringList{"fcitx5 或 IBus", "沒有回應"};
-        QTest::newRow("other") << one(ReadinessProblem::other, "XOpenDisplay failed")
-                               << QStringList{"XOpenDisplay failed", "再開一次"};
+        QTest::newRow("other") << one(ReadinessProblem::other, "這個桌面不讓程式監聽按鍵")
+                               << QStringList{"無法監聽按鍵：這個桌面不讓程式監聽按鍵", "自動開始監聽"};
         // A limitation that does not block comes after the one that does.
         QTest::newRow("blocking first")
             << platform::Readiness{{ReadinessIssue{ReadinessProblem::waylandSession, {}, false},
@@ -57,25 +57,19 @@ private slots:
         QCOMPARE(chosen, std::vector<app::OnboardingAction>{app::OnboardingAction::dismissOnboarding});
     }
 
-    void runningAndTwoButtonMessages() {
+    void runningMessageWithTwoButtons() {
         std::vector<app::OnboardingAction> chosen;
         qt::OnboardingWindow window([&chosen](app::OnboardingAction action) { chosen.push_back(action); });
         window.setContent(app::readinessOnboarding({}));
-        QCOMPARE(window.message()->text(), QString("Tolva 運作中\n英文鍵盤打注音，連按兩下空白轉成中文。"));
-
-        app::OnboardingContent content;
-        content.message = "需要一次授權。\n打開設定即可。";
-        content.first = {"打開系統設定", app::OnboardingAction::openAccessibility, true};
-        content.second = {"稍後", app::OnboardingAction::dismissOnboarding, false};
-        window.setContent(content);
         window.present();
+        QCOMPARE(window.message()->text(), QString("Tolva 運作中\n英文鍵盤打注音，連按兩下空白轉成中文。"));
+        QCOMPARE(window.firstButton()->text(), QString("好"));
         QVERIFY(window.secondButton()->isVisibleTo(&window));
+        QCOMPARE(window.secondButton()->text(), QString("稍後"));
         QTest::mouseClick(window.firstButton(), Qt::LeftButton);
         QTest::mouseClick(window.secondButton(), Qt::LeftButton);
         QVERIFY(window.close());  // the title bar's close button counts as "稍後"
-        QCOMPARE(chosen, (std::vector<app::OnboardingAction>{app::OnboardingAction::openAccessibility,
-                                                             app::OnboardingAction::dismissOnboarding,
-                                                             app::OnboardingAction::dismissOnboarding}));
+        QCOMPARE(chosen, std::vector<app::OnboardingAction>(3, app::OnboardingAction::dismissOnboarding));
     }
 };
 

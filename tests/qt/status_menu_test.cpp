@@ -41,7 +41,7 @@ private slots:
             QCOMPARE(action->isChecked(), items[i].checked);
         }
         QVERIFY(actionTitled(menu, "雙空白轉換")->isChecked());
-        QVERIFY(!actionTitled(menu, "還原上一筆（⌃⌥Z）")->isEnabled());
+        QVERIFY(!actionTitled(menu, "還原上一筆（Ctrl+Alt+Z）")->isEnabled());
 
         QMenu* lengths = actionTitled(menu, "停頓秒數")->menu();
         QVERIFY(lengths);
@@ -56,7 +56,7 @@ private slots:
         QMenu menu;
         qt::fillMenu(menu, items, [&chosen](const app::MenuItem& item) { chosen.push_back(item); });
 
-        actionTitled(menu, "手動轉換現在這段（⌃⌥C）")->trigger();
+        actionTitled(menu, "手動轉換現在這段（Ctrl+Alt+C）")->trigger();
         actionTitled(*actionTitled(menu, "停頓秒數")->menu(), "2 秒")->trigger();
         QCOMPARE(chosen.size(), std::size_t{2});
         QCOMPARE(chosen[0].action, app::MenuAction::convertNow);

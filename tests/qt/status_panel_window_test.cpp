@@ -124,7 +124,7 @@ private slots:
             QTest::keyClick(focused, Qt::Key_Tab);
         }
         QCOMPARE(reached, (QStringList{"雙空白轉換", "停頓轉換", "轉完後切中文輸入法", "登入時啟動", "手動轉換",
-                                       "打開輔助使用設定…", "設定…"}));
+                                       "顯示說明…", "設定…"}));
         QTest::keyClick(findRow<qt::MenuRowButton>(panel, "手動轉換"), Qt::Key_Space);
         QTRY_COMPARE(feedbackText(panel), QString("已送出手動轉換"));
     }
@@ -140,6 +140,20 @@ private slots:
         QVERIFY(panel.isVisible());
         QTest::keyClick(&panel, Qt::Key_Escape);
         QCOMPARE(requests, 2);
+    }
+
+    void ctrlQRunsTheQuitItsRowShows() {
+        ShellBed bed;
+        std::vector<app::ShellCommand> ran;
+        qt::StatusPanelWindow panel(bed.model(),
+                                    [&ran](app::ShellCommand command, bool, double) { ran.push_back(command); });
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        const auto* quitRow = findRow<qt::MenuRowButton>(panel, "結束 Tolva");
+        QVERIFY(quitRow);
+        QCOMPARE(quitRow->row().shortcut, std::optional<std::string>("Ctrl+Q"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(ran, std::vector<app::ShellCommand>{app::ShellCommand::quit});
     }
 };
 

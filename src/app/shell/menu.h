@@ -19,7 +19,6 @@ enum class MenuAction {
     excludeFront,
     editExclusions,
     toggleLogin,
-    openAccessibility,
     forceShowOnboarding,
     quit,
 };

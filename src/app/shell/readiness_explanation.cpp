@@ -1,5 +1,7 @@
 #include "app/shell/readiness_explanation.h"
 
+#include <utility>
+
 namespace tolva::app {
 
 std::string readinessExplanation(const platform::ReadinessIssue& issue) {
@@ -24,11 +26,26 @@ std::string readinessExplanation(const platform::ReadinessIssue& issue) {
                    "請啟動 fcitx5 或 IBus 後，再重新啟動 Tolva。";
         case ReadinessProblem::other: break;
     }
-    return "Tolva 無法監聽按鍵：" + issue.detail + "\n請結束 Tolva 再開一次。";
+    // The detail says what in the panel's words. The pulse asks the check again four times a
+    // second and starts the monitor once nothing blocks it, so no restart is needed.
+    if (!issue.blocking) return "Tolva 可以監聽按鍵，但有一項限制：" + issue.detail + "\n其他功能照常運作。";
+    return "Tolva 無法監聽按鍵：" + issue.detail + "\n問題排除後，Tolva 會自動開始監聽，不必重新啟動。";
 }
 
+namespace {
+
+// A message with the single button "好" that closes the panel.
+OnboardingContent explanationOnboarding(std::string message) {
+    OnboardingContent content;
+    content.message = std::move(message);
+    content.first = {"好", OnboardingAction::dismissOnboarding, true};
+    return content;
+}
+
+}  // namespace
+
 OnboardingContent readinessOnboarding(const platform::Readiness& readiness) {
-    if (readiness.issues.empty()) return onboardingContent({true, true, true});
+    if (readiness.issues.empty()) return runningOnboarding();
     const platform::ReadinessIssue* shown = &readiness.issues.front();
     for (const platform::ReadinessIssue& issue : readiness.issues) {
         if (issue.blocking) {
@@ -36,11 +53,11 @@ OnboardingContent readinessOnboarding(const platform::Readiness& readiness) {
             break;
         }
     }
-    OnboardingContent content;
-    content.message = readinessExplanation(*shown);
-    content.first = {"好", OnboardingAction::dismissOnboarding, true};
-    content.second = {};
-    return content;
+    return explanationOnboarding(readinessExplanation(*shown));
+}
+
+OnboardingContent stoppedMonitorOnboarding() {
+    return explanationOnboarding("Tolva 無法監聽按鍵：按鍵監聽沒有接上\n請結束 Tolva 再開一次。");
 }
 
 }  // namespace tolva::app

@@ -10,8 +10,13 @@ namespace tolva::app {
 // button "好" that closes the panel. Without any issue, the "running" message.
 OnboardingContent readinessOnboarding(const platform::Readiness& readiness);
 
+// The panel when nothing blocks the monitor but it still does not run (its key source was
+// refused): restarting Tolva is what is left to try.
+OnboardingContent stoppedMonitorOnboarding();
+
 // The explanation of one issue: a line saying what is missing, a line break, a line saying what
-// to do.
+// to do. The detail of an issue of no known kind is shown as it is, so it must be in the panel's
+// language.
 std::string readinessExplanation(const platform::ReadinessIssue& issue);
 
 }  // namespace tolva::app

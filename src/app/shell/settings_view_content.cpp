@@ -34,8 +34,8 @@ struct ControlText {
         text += button.title;
         if (button.shortcut) {
             text += " ";
-            if (button.shortcut->control) text += "⌃";
-            if (button.shortcut->option) text += "⌥";
+            if (button.shortcut->control) text += "Ctrl+";
+            if (button.shortcut->alt) text += "Alt+";
             text += static_cast<char>(button.shortcut->key - 'a' + 'A');
         }
         if (!button.enabled) text += " (off)";
@@ -60,7 +60,7 @@ SettingsViewContent settingsViewContent(const AppModel& model) {
         FormButton{"還原上一筆", KeyboardShortcut{'z', true, true}, model.canUndo(), ShellCommand::undoNow});
 
     std::vector<SettingsControl> shortcuts;
-    shortcuts.emplace_back(FormButton{"打開輔助使用設定…", std::nullopt, true, ShellCommand::openAccessibility});
+    shortcuts.emplace_back(FormButton{"顯示說明…", std::nullopt, true, ShellCommand::showExplanation});
     shortcuts.emplace_back(FormButton{"編輯排除清單…", std::nullopt, true, ShellCommand::editExclusions});
 
     return SettingsViewContent{"Tolva", {std::move(settings), std::move(conversion), std::move(shortcuts)}};

@@ -26,11 +26,11 @@ struct PauseSecondsChoice {
     bool operator==(const PauseSecondsChoice&) const = default;
 };
 
-// A keyboard shortcut of a button: Control-Option with a letter.
+// A keyboard shortcut of a button: Ctrl and Alt with a letter, written "Ctrl+Alt+Z".
 struct KeyboardShortcut {
     char key = 0;
     bool control = false;
-    bool option = false;
+    bool alt = false;
     bool operator==(const KeyboardShortcut&) const = default;
 };
 

@@ -2,7 +2,7 @@
 
 namespace tolva::app {
 
-// The application delegate's commands that the status panel and the settings window offer. The
+// The shell's commands that the status panel and the settings window offer. The
 // switches pass their new value, the pause-length choice the chosen length; the rest take nothing.
 enum class ShellCommand {
     applyAutoConvert,
@@ -12,7 +12,7 @@ enum class ShellCommand {
     applyOpenAtLogin,
     convertNow,
     undoNow,
-    openAccessibility,
+    showExplanation,
     openSettingsWindow,
     editExclusions,
     quit,

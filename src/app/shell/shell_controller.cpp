@@ -242,9 +242,7 @@ void ShellController::showOnboarding() {
     // What the desktop lacks; when it lacks nothing blocking but the keys are still not watched,
     // that; while running, the running message or what limits it (a Wayland session).
     const OnboardingContent content =
-        readiness.canRun() && !running
-            ? readinessOnboarding({{{platform::ReadinessProblem::other, "按鍵監聽沒有接上", true}}})
-            : readinessOnboarding(readiness);
+        readiness.canRun() && !running ? stoppedMonitorOnboarding() : readinessOnboarding(readiness);
     view_.showOnboarding(content);
     onboardingVisible_ = true;
 }
@@ -272,8 +270,6 @@ void ShellController::forceShowOnboarding() {
 void ShellController::onboardingChosen(OnboardingAction action) {
     switch (action) {
         case OnboardingAction::dismissOnboarding: return dismissOnboarding();
-        // There is no system setting to open on Linux desktops: the panel itself says what to do.
-        case OnboardingAction::openAccessibility: return forceShowOnboarding();
     }
 }
 

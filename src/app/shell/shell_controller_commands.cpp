@@ -129,8 +129,8 @@ void ShellController::perform(ShellCommand command, bool on, double seconds) {
         case ShellCommand::applyOpenAtLogin: return applyOpenAtLogin(on);
         case ShellCommand::convertNow: return convertNow();
         case ShellCommand::undoNow: return undoNow();
-        // Nothing to open in a system setting: the onboarding panel explains the desktop's state.
-        case ShellCommand::openAccessibility: return forceShowOnboarding();
+        // The onboarding panel, again: whether the keys are watched, and if not, why.
+        case ShellCommand::showExplanation: return forceShowOnboarding();
         case ShellCommand::openSettingsWindow: return openSettingsWindow();
         case ShellCommand::editExclusions: return editExclusions();
         case ShellCommand::quit: return quit();
@@ -168,7 +168,6 @@ void ShellController::perform(const MenuItem& item) {
         case MenuAction::excludeFront: return excludeFront();
         case MenuAction::editExclusions: return editExclusions();
         case MenuAction::toggleLogin: return toggleLogin();
-        case MenuAction::openAccessibility:
         case MenuAction::forceShowOnboarding: return forceShowOnboarding();
         case MenuAction::quit: return quit();
     }

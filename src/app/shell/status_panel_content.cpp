@@ -28,12 +28,12 @@ std::vector<StatusPanelRow> statusPanelContent(const AppModel& model) {
         SwitchRow{"轉完後切中文輸入法", model.switchToChineseIME(), ShellCommand::applySwitchToChineseIME});
     rows.emplace_back(SwitchRow{"登入時啟動", model.openAtLogin(), ShellCommand::applyOpenAtLogin});
     rows.emplace_back(Divider{});
-    rows.emplace_back(MenuRow{"手動轉換", "⌃⌥C", true, ShellCommand::convertNow});
-    rows.emplace_back(MenuRow{"還原上一筆", "⌃⌥Z", model.canUndo(), ShellCommand::undoNow});
-    rows.emplace_back(MenuRow{"打開輔助使用設定…", std::nullopt, true, ShellCommand::openAccessibility});
+    rows.emplace_back(MenuRow{"手動轉換", "Ctrl+Alt+C", true, ShellCommand::convertNow});
+    rows.emplace_back(MenuRow{"還原上一筆", "Ctrl+Alt+Z", model.canUndo(), ShellCommand::undoNow});
+    rows.emplace_back(MenuRow{"顯示說明…", std::nullopt, true, ShellCommand::showExplanation});
     rows.emplace_back(MenuRow{"設定…", std::nullopt, true, ShellCommand::openSettingsWindow});
     rows.emplace_back(Divider{});
-    rows.emplace_back(MenuRow{"結束 Tolva", "⌘Q", true, ShellCommand::quit});
+    rows.emplace_back(MenuRow{"結束 Tolva", "Ctrl+Q", true, ShellCommand::quit});
     return rows;
 }
 
