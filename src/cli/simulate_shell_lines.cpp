@@ -266,9 +266,15 @@ struct ShellLines::State {
     std::optional<std::string> loginItemStatement(const std::vector<std::string>& args);
     std::optional<std::string> alertStatement(const std::vector<std::string>& args);
 
-    // Statements that use the running application; the desktop settles after each one that works.
-    std::optional<std::string> applicationStatement(const ScriptStatement& statement);
-    std::optional<std::string> applicationCommand(const ScriptStatement& statement);
+    // Statements that use the running application, by their first word; the desktop settles after
+    // each one that works.
+    using Command = std::optional<std::string> (State::*)(const ScriptStatement& statement);
+    static const std::map<std::string_view, Command>& applicationCommands();
+    std::optional<std::string> applicationStatement(Command command, const ScriptStatement& statement);
+    std::optional<std::string> quit(const ScriptStatement& statement);
+    std::optional<std::string> reopen(const ScriptStatement& statement);
+    std::optional<std::string> clickStatusIcon(const ScriptStatement& statement);
+    std::optional<std::string> closeStatusPanel(const ScriptStatement& statement);
     std::optional<std::string> chooseFromStatusMenu(const ScriptStatement& statement);
     std::optional<std::string> pressOnboardingButton(const ScriptStatement& statement);
     std::optional<std::string> useControl(const ScriptStatement& statement);
@@ -299,85 +305,77 @@ struct ShellLines::State {
 
 namespace {
 
-// A control found in a window, used with the statement's value.
-class ControlUse {
-public:
-    ControlUse(ShellController& controller, const TitleAndValue& control)
-        : controller_(controller), control_(control) {}
-
-    const std::string& title() const { return control_.title; }
-
-    std::optional<std::string> useSwitch(const app::SwitchRow& row) {
-        const auto on = control_.value ? parseSwitch(*control_.value) : std::nullopt;
-        if (!on) return "the switch " + quoteText(row.title) + " takes on or off";
-        controller_.perform(row.onChange, *on, 0);
-        return std::nullopt;
-    }
-
-    std::optional<std::string> useButton(const std::string& title, bool enabled, app::ShellCommand action) {
-        if (control_.value) return quoteText(title) + " takes no value";
-        if (!enabled) return quoteText(title) + " is disabled";
-        controller_.perform(action, false, 0);
-        return std::nullopt;
-    }
-
-    std::optional<std::string> usePause(const std::string& title, const std::vector<double>& offered) {
-        const auto seconds = control_.value ? parseSeconds(*control_.value) : std::nullopt;
-        if (!seconds || std::find(offered.begin(), offered.end(), *seconds) == offered.end()) {
-            return quoteText(title) + " offers 0.5, 0.7, 1, 1.5 and 2 seconds";
-        }
-        controller_.perform(app::ShellCommand::applyPauseSeconds, false, *seconds);
-        return std::nullopt;
-    }
-
-private:
-    ShellController& controller_;
-    const TitleAndValue& control_;
-};
-
 // Whether a window shows the control, and what using it said.
 struct ControlUsed {
     bool found = false;
     std::optional<std::string> failure;
 };
 
-ControlUsed usePanelControl(const AppModel& model, ControlUse& use) {
-    for (const auto& row : app::statusPanelContent(model)) {
-        if (const auto* toggle = std::get_if<app::SwitchRow>(&row); toggle && toggle->title == use.title()) {
-            return {true, use.useSwitch(*toggle)};
-        }
-        if (const auto* pause = std::get_if<app::PauseSecondsRow>(&row); pause && pause->title == use.title()) {
-            std::vector<double> offered;
-            for (const auto& choice : pause->choices) offered.push_back(choice.seconds);
-            return {true, use.usePause(pause->title, offered)};
-        }
-        if (const auto* button = std::get_if<app::MenuRow>(&row); button && button->title == use.title()) {
-            return {true, use.useButton(button->title, button->enabled, button->action)};
-        }
+// The control a statement names, used with the statement's value: a visitor of the status panel's
+// rows and the settings window's controls alike, which uses the one with the title.
+class ControlUse {
+public:
+    ControlUse(ShellController& controller, const TitleAndValue& control)
+        : controller_(controller), control_(control) {}
+
+    ControlUsed operator()(const app::SwitchRow& row) {
+        if (row.title != control_.title) return {};
+        const auto on = control_.value ? parseSwitch(*control_.value) : std::nullopt;
+        if (!on) return failed("the switch " + quoteText(row.title) + " takes on or off");
+        controller_.perform(row.onChange, *on, 0);
+        return {true, std::nullopt};
+    }
+    ControlUsed operator()(const app::PauseSecondsRow& row) { return usePause(row.title, row.choices); }
+    ControlUsed operator()(const app::PauseSecondsChoice& choice) { return usePause(choice.title, choice.options); }
+    ControlUsed operator()(const app::MenuRow& row) { return useButton(row); }
+    ControlUsed operator()(const app::FormButton& button) { return useButton(button); }
+    ControlUsed operator()(const app::Divider&) { return {}; }
+
+private:
+    static ControlUsed failed(std::string failure) { return {true, std::move(failure)}; }
+
+    // A status panel row or a settings window button.
+    template <typename Button>
+    ControlUsed useButton(const Button& button) {
+        if (button.title != control_.title) return {};
+        if (control_.value) return failed(quoteText(button.title) + " takes no value");
+        if (!button.enabled) return failed(quoteText(button.title) + " is disabled");
+        controller_.perform(button.action, false, 0);
+        return {true, std::nullopt};
+    }
+
+    // The panel's pause-length buttons or the settings window's choice; each offers its seconds.
+    template <typename Offers>
+    ControlUsed usePause(const std::string& title, const Offers& offers) {
+        if (title != control_.title) return {};
+        const auto seconds = control_.value ? parseSeconds(*control_.value) : std::nullopt;
+        const bool offered = seconds && std::any_of(offers.begin(), offers.end(),
+                                                    [&](const auto& offer) { return offer.seconds == *seconds; });
+        if (!offered) return failed(quoteText(title) + " offers 0.5, 0.7, 1, 1.5 and 2 seconds");
+        controller_.perform(app::ShellCommand::applyPauseSeconds, false, *seconds);
+        return {true, std::nullopt};
+    }
+
+    ShellController& controller_;
+    const TitleAndValue& control_;
+};
+
+// Uses the first of the controls with the statement's title.
+template <typename Controls>
+ControlUsed useFirstTitled(const Controls& controls, ControlUse& use) {
+    for (const auto& control : controls) {
+        if (ControlUsed used = std::visit(use, control); used.found) return used;
     }
     return {};
 }
 
-ControlUsed useSettingsEntry(const app::SettingsControl& entry, ControlUse& use) {
-    if (const auto* toggle = std::get_if<app::SwitchRow>(&entry); toggle && toggle->title == use.title()) {
-        return {true, use.useSwitch(*toggle)};
-    }
-    if (const auto* choice = std::get_if<app::PauseSecondsChoice>(&entry); choice && choice->title == use.title()) {
-        std::vector<double> offered;
-        for (const auto& option : choice->options) offered.push_back(option.seconds);
-        return {true, use.usePause(choice->title, offered)};
-    }
-    if (const auto* button = std::get_if<app::FormButton>(&entry); button && button->title == use.title()) {
-        return {true, use.useButton(button->title, button->enabled, button->action)};
-    }
-    return {};
+ControlUsed usePanelControl(const AppModel& model, ControlUse& use) {
+    return useFirstTitled(app::statusPanelContent(model), use);
 }
 
 ControlUsed useSettingsControl(const AppModel& model, ControlUse& use) {
     for (const auto& section : app::settingsViewContent(model).sections) {
-        for (const auto& entry : section) {
-            if (ControlUsed used = useSettingsEntry(entry, use); used.found) return used;
-        }
+        if (ControlUsed used = useFirstTitled(section, use); used.found) return used;
     }
     return {};
 }
@@ -396,10 +394,10 @@ std::string_view ShellLines::help() { return kHelp; }
 
 ShellLines::Outcome ShellLines::run(const ScriptStatement& statement, std::ostream& out) {
     if (auto outcome = state_->desktopStatement(statement, out)) return *outcome;
-    static const std::vector<std::string_view> kCommands = {"quit",        "reopen",   "status-item", "dock",  "panel",
-                                                            "panel-close", "settings", "onboarding",  "editor"};
-    if (std::find(kCommands.begin(), kCommands.end(), statement.word) == kCommands.end()) return {};
-    return Outcome{true, state_->applicationStatement(statement)};
+    const auto& commands = State::applicationCommands();
+    const auto command = commands.find(statement.word);
+    if (command == commands.end()) return {};
+    return Outcome{true, state_->applicationStatement(command->second, statement)};
 }
 
 // Statements about the desktop
@@ -453,38 +451,50 @@ std::optional<std::string> ShellLines::State::alertStatement(const std::vector<s
 
 // Statements that use the running application
 
-std::optional<std::string> ShellLines::State::applicationStatement(const ScriptStatement& statement) {
+const std::map<std::string_view, ShellLines::State::Command>& ShellLines::State::applicationCommands() {
+    static const std::map<std::string_view, Command> commands = {
+        {"quit", &State::quit},
+        {"reopen", &State::reopen},
+        {"status-item", &State::clickStatusIcon},
+        {"dock", &State::chooseFromStatusMenu},
+        {"panel", &State::useControl},
+        {"panel-close", &State::closeStatusPanel},
+        {"settings", &State::useControl},
+        {"onboarding", &State::pressOnboardingButton},
+        {"editor", &State::editor},
+    };
+    return commands;
+}
+
+std::optional<std::string> ShellLines::State::applicationStatement(Command command, const ScriptStatement& statement) {
     if (current == nullptr) return "the application is not running";
     if (alert()) return "an alert is waiting to be dismissed";
-    if (auto failure = applicationCommand(statement)) return failure;
+    if (auto failure = (this->*command)(statement)) return failure;
     desktop.settle();
     endCurrentIfAsked();
     return std::nullopt;
 }
 
-std::optional<std::string> ShellLines::State::applicationCommand(const ScriptStatement& statement) {
-    Process& process = *current;
-    ShellController& controller = *process.controller;
-    const std::string& word = statement.word;
-    if (word == "quit") {
-        controller.quit();
-    } else if (word == "reopen") {
-        process.roles.instance().askToComeForward();
-    } else if (word == "status-item") {
-        if (!controller.hasStatusIcon()) return "there is no status item";
-        controller.statusIconActivated();
-    } else if (word == "panel-close") {
-        if (!process.view.panel) return "the status panel is not shown";
-        controller.statusPanelClosed();
-    } else if (word == "dock") {
-        return chooseFromStatusMenu(statement);
-    } else if (word == "panel" || word == "settings") {
-        return useControl(statement);
-    } else if (word == "onboarding") {
-        return pressOnboardingButton(statement);
-    } else if (word == "editor") {
-        return editor(statement);
-    }
+std::optional<std::string> ShellLines::State::quit(const ScriptStatement&) {
+    current->controller->quit();
+    return std::nullopt;
+}
+
+std::optional<std::string> ShellLines::State::reopen(const ScriptStatement&) {
+    current->roles.instance().askToComeForward();
+    return std::nullopt;
+}
+
+std::optional<std::string> ShellLines::State::clickStatusIcon(const ScriptStatement&) {
+    ShellController& controller = *current->controller;
+    if (!controller.hasStatusIcon()) return "there is no status item";
+    controller.statusIconActivated();
+    return std::nullopt;
+}
+
+std::optional<std::string> ShellLines::State::closeStatusPanel(const ScriptStatement&) {
+    if (!current->view.panel) return "the status panel is not shown";
+    current->controller->statusPanelClosed();
     return std::nullopt;
 }
 
