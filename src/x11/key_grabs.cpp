@@ -104,7 +104,8 @@ void KeyGrabs::replay(unsigned long time) {
 }
 
 void KeyGrabs::drop(unsigned long time) {
-    XAllowEvents(display_, AsyncKeyboard, time);
+    // Ungrabbing thaws the keyboard with the grab gone. Thawing first (AsyncKeyboard) would hand
+    // the keys queued behind the frozen press to this client, whose grab is still active then.
     XUngrabKeyboard(display_, time);
     XFlush(display_);
 }

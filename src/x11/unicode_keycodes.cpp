@@ -79,6 +79,12 @@ int UnicodeKeycodes::cleanUpAfterCrash(Display* display) {
     return unbound;
 }
 
+std::vector<std::uint32_t> UnicodeKeycodes::keycodes() const {
+    std::vector<std::uint32_t> codes;
+    for (const Slot& slot : slots_) codes.push_back(slot.keycode);
+    return codes;
+}
+
 std::optional<std::map<char32_t, std::uint32_t>> UnicodeKeycodes::bind(const std::vector<char32_t>& characters,
                                                                        double now) {
     std::map<char32_t, std::uint32_t> result;

@@ -35,6 +35,8 @@ public:
     static int cleanUpAfterCrash(Display* display);
 
     std::size_t spareCount() const { return slots_.size(); }
+    // The spare keycodes, bound or not.
+    std::vector<std::uint32_t> keycodes() const;
 
     // Keycodes for the characters, all bound at once (characters already bound keep theirs).
     // Nothing when they cannot all be bound at `now`; then retryAt() says when they can.

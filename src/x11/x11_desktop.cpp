@@ -106,7 +106,14 @@ std::unique_ptr<X11Desktop> X11Desktop::open(platform::MainLoop& loop, platform:
     p.handoff = std::make_unique<Fcitx5FieldHandoff>(*p.keys, std::move(handledField));
     X11Desktop* self = desktop.get();
     p.text = std::make_unique<X11TextOutput>(loop, *p.typer, *p.keys, [self] { self->processEvents(); });
-    p.typer->setHeldKeys([keys = p.keys.get()](bool reposts) { return keys->heldBlockingKeys(reposts); });
+    p.typer->setHeldKeys([keys = p.keys.get()](const TypingJob& job) {
+        if (job.finalIsUsers && job.finalKeycode) return keys->heldBlockingKeys(*job.finalKeycode, job.finalState);
+        return keys->heldBlockingKeys(job.finalKeycode.has_value());
+    });
+    p.typer->setOwnKeyPassage(
+        [keys = p.keys.get()](std::uint32_t keycode, bool through) { keys->letOwnKeyThrough(keycode, through); });
+    p.keys->setPassLater(
+        [text = p.text.get()](std::uint32_t keycode, unsigned state) { text->sendLater(keycode, state); });
     p.keys->setReleaseObserver([self] {
         Parts& parts = *self->parts_;
         if (parts.text->isBusy()) parts.loop.post([self] { self->parts_->text->run(); });

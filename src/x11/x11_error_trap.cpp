@@ -13,7 +13,7 @@ int trapErrors(Display* display, void* raw) {
     const auto* event = static_cast<XErrorEvent*>(raw);
     for (X11ErrorTrap* trap = innermost; trap != nullptr; trap = trap->outer_) {
         if (trap->display_ != display) continue;
-        trap->errors_.push_back({event->error_code, event->request_code, event->resourceid});
+        trap->errors_.push_back({event->error_code, event->request_code, event->resourceid, event->serial});
         break;
     }
     return 0;

@@ -11,6 +11,7 @@ struct X11Error {
     unsigned char errorCode = 0;    // BadAccess, BadWindow, ...
     unsigned char requestCode = 0;  // the major opcode of the failed request
     unsigned long resource = 0;
+    unsigned long serial = 0;  // of the failed request
 };
 
 // Collects the protocol errors of the requests made on `display` while it lives, instead of

@@ -1,16 +1,49 @@
 #include "x11/x11_key_source.h"
 
 #include <X11/Xlib.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <algorithm>
 
 #include "x11/key_identity.h"
 
 namespace tolva::x11 {
+namespace {
+
+// Keys whose press changes a window's text or caret: printable Latin-1, BackSpace, Tab, Return,
+// Escape, Delete, Insert, the cursor keys and the keypad. Function and media keys stay free.
+bool isTypingKeysym(std::uint32_t keysym) {
+    return (keysym >= XKB_KEY_space && keysym <= XKB_KEY_ydiaeresis) ||
+           (keysym >= XKB_KEY_BackSpace && keysym <= XKB_KEY_Return) || keysym == XKB_KEY_Escape ||
+           keysym == XKB_KEY_Delete || keysym == XKB_KEY_Insert ||
+           (keysym >= XKB_KEY_Home && keysym <= XKB_KEY_Begin) ||
+           (keysym >= XKB_KEY_KP_Space && keysym <= XKB_KEY_KP_Equal);
+}
+
+// The core modifier bit a modifier key sets (Shift, Control, Alt, the logo key); 0 for others.
+unsigned coreBitOfModifierKeysym(std::uint32_t keysym) {
+    switch (keysym) {
+        case XKB_KEY_Shift_L:
+        case XKB_KEY_Shift_R: return CoreModifier::shift;
+        case XKB_KEY_Control_L:
+        case XKB_KEY_Control_R: return CoreModifier::control;
+        case XKB_KEY_Alt_L:
+        case XKB_KEY_Alt_R:
+        case XKB_KEY_Meta_L:
+        case XKB_KEY_Meta_R: return CoreModifier::mod1;
+        case XKB_KEY_Super_L:
+        case XKB_KEY_Super_R: return CoreModifier::mod4;
+        default: return 0;
+    }
+}
+
+}  // namespace
 
 using platform::KeyEvent;
 using platform::KeyVerdict;
 
 X11KeySource::X11KeySource(Display* display, KeyboardState& keyboard, RawInputEvents& raw, OwnKeyLedger& ledger)
-    : display_(display), keyboard_(keyboard), raw_(raw), ledger_(ledger), grabs_(display) {}
+    : display_(display), keyboard_(keyboard), raw_(raw), ledger_(ledger), grabs_(display), wholeKeys_(display) {}
 
 X11KeySource::~X11KeySource() { stop(); }
 
@@ -22,6 +55,7 @@ bool X11KeySource::start(platform::KeyListener& listener) {
 
 void X11KeySource::stop() {
     listener_ = nullptr;
+    releaseUserKeys();
     grabs_.releaseAll();
 }
 
@@ -45,17 +79,66 @@ void X11KeySource::applyGrabs() {
     std::vector<KeyCombo> combos;
     std::vector<std::pair<KeyCombo, platform::KeyChord>> chordOf;
     unclaimed_.clear();
+    auto heldWhole = [&](std::uint32_t keycode) {
+        return std::binary_search(holdKeycodes_.begin(), holdKeycodes_.end(), keycode) &&
+               !std::binary_search(partialKeycodes_.begin(), partialKeycodes_.end(), keycode);
+    };
     for (const platform::KeyChord& chord : wanted_) {
         if (auto combo = comboOf(chord)) {
-            combos.push_back(*combo);
+            // A key held whole is grabbed with every modifier already (and ungrabbing it whole
+            // would take this grab with it).
+            if (!heldWhole(combo->keycode)) combos.push_back(*combo);
             chordOf.emplace_back(*combo, chord);
         } else {
             unclaimed_.push_back(chord);  // no key of the keymap gives it
         }
     }
+    for (std::uint32_t keycode : partialKeycodes_) {
+        combos.push_back({keycode, 0});
+        combos.push_back({keycode, CoreModifier::shift});
+    }
     for (const RefusedGrab& refused : grabs_.hold(combos))
         for (const auto& [combo, chord] : chordOf)
             if (combo == refused.combo) unclaimed_.push_back(chord);
+}
+
+void X11KeySource::holdUserKeys(const std::vector<std::uint32_t>& except) {
+    if (holding_) return;
+    holding_ = true;
+    int first = 0, last = 0;
+    XDisplayKeycodes(display_, &first, &last);
+    holdKeycodes_.clear();
+    for (int code = first; code <= last; ++code) {
+        const auto keycode = static_cast<std::uint32_t>(code);
+        if (std::find(except.begin(), except.end(), keycode) != except.end()) continue;
+        if (isTypingKeysym(keyboard_.baseKeysym(keycode))) holdKeycodes_.push_back(keycode);
+    }
+    // Our own grabs of these keys go first: a key grabbed whole is let go whole at the end.
+    partialKeycodes_.clear();
+    applyGrabs();
+    partialKeycodes_ = wholeKeys_.take(holdKeycodes_);
+    if (!partialKeycodes_.empty()) applyGrabs();
+}
+
+void X11KeySource::releaseUserKeys() {
+    if (!holding_) return;
+    holding_ = false;
+    wholeKeys_.releaseAll();
+    holdKeycodes_.clear();
+    partialKeycodes_.clear();
+    applyGrabs();
+}
+
+std::vector<std::uint32_t> X11KeySource::modifierKeycodesOf(unsigned coreState) {
+    std::vector<std::uint32_t> keycodes;
+    const std::pair<unsigned, std::uint32_t> keys[] = {{CoreModifier::shift, XKB_KEY_Shift_L},
+                                                       {CoreModifier::control, XKB_KEY_Control_L},
+                                                       {CoreModifier::mod1, XKB_KEY_Alt_L},
+                                                       {CoreModifier::mod4, XKB_KEY_Super_L}};
+    for (const auto& [bit, keysym] : keys)
+        if ((coreState & bit) != 0)
+            if (const std::uint32_t keycode = keyboard_.keycodeOf(keysym); keycode != 0) keycodes.push_back(keycode);
+    return keycodes;
 }
 
 KeyEvent X11KeySource::describe(std::uint32_t keycode, platform::Modifiers modifiers) {
@@ -105,7 +188,7 @@ void X11KeySource::onRawPress(std::uint32_t keycode, bool fromXTest, unsigned lo
     const bool own = fromXTest && ledger_.take(keycode);
     if (!own) heldByUser_.insert(keycode);
     if (keyboard_.isModifierKey(keycode)) return;
-    if (grabs_.matchedAt(keycode, keyboard_.coreModifierMask(), serial)) {
+    if (grabs_.matchedAt(keycode, keyboard_.coreModifierMask(), serial) || wholeKeys_.matchedAt(keycode, serial)) {
         // The grab delivers this press next; it is reported from there, keepable.
         if (own) ++ownGrabbedPending_[keycode];
         return;
@@ -129,15 +212,16 @@ void X11KeySource::onGrabbedPress(std::uint32_t keycode, unsigned state, unsigne
         }
         return;
     }
-    if (listener_ == nullptr || standingDown()) {
-        grabs_.replay(time);
-        return;
-    }
-    const KeyEvent key = describe(keycode, modifiersOfCoreState(state));
-    const KeyVerdict verdict = listener_->keyPressed(key);
+    KeyVerdict verdict = KeyVerdict::pass;
+    if (listener_ != nullptr && !standingDown())
+        verdict = listener_->keyPressed(describe(keycode, modifiersOfCoreState(state)));
     if (verdict == KeyVerdict::keep) {
         lastKept_ = keycode;
         grabs_.drop(time);
+    } else if ((holding_ || ownKeysInFlight()) && passLater_) {
+        // Keys of ours are still on their way (or about to be sent): this one goes behind them.
+        grabs_.drop(time);
+        passLater_(keycode, state);
     } else {
         grabs_.replay(time);
     }
@@ -152,6 +236,15 @@ std::vector<std::uint32_t> X11KeySource::heldBlockingKeys(bool includeTrigger) {
     for (std::uint32_t keycode : heldByUser_) {
         const bool trigger = includeTrigger && lastKept_ == keycode;
         if (trigger || keyboard_.isModifierKey(keycode)) held.push_back(keycode);
+    }
+    return held;
+}
+
+std::vector<std::uint32_t> X11KeySource::heldBlockingKeys(std::uint32_t usersKey, unsigned coreState) {
+    std::vector<std::uint32_t> held;
+    for (std::uint32_t keycode : heldByUser_) {
+        const unsigned bit = coreBitOfModifierKeysym(keyboard_.baseKeysym(keycode));
+        if (keycode == usersKey || (bit != 0 && (coreState & bit) == 0)) held.push_back(keycode);
     }
     return held;
 }

@@ -12,6 +12,7 @@
 #include "x11/keyboard_state.h"
 #include "x11/own_key_ledger.h"
 #include "x11/raw_input_events.h"
+#include "x11/whole_key_grabs.h"
 
 union _XEvent;
 
@@ -22,6 +23,11 @@ namespace tolva::x11 {
 // grabs instead, so that each is decided on at once (replayed to the focused window, or dropped)
 // and arrives keepable. Presses this program typed are recognised by the ledger and reported as
 // own. A button press anywhere ends the run (caretMayHaveMoved).
+//
+// While an edit is typed the user's keys are held (holdUserKeys), so that none reaches the window
+// before the edit: every key that types, deletes or moves the caret is grabbed whole, each press is
+// reported when it comes, in order, and one that passes is dropped and handed to the pass-later
+// observer, which sends it again behind the edit.
 class X11KeySource final : public platform::KeySource {
 public:
     // True while another component handles the focused field (an input-method module): no key is
@@ -41,12 +47,38 @@ public:
     // Called after a key the user held is released (a typing job may be waiting for it).
     void setReleaseObserver(std::function<void()> observer) { releaseObserver_ = std::move(observer); }
 
+    // Holds the user's keys from now on; `except`: keycodes this program types with (the spare
+    // Unicode keycodes). Keys that another client grabs with some modifiers (a window manager's
+    // Alt+Tab) are held with no modifier and with Shift only.
+    void holdUserKeys(const std::vector<std::uint32_t>& except);
+    void releaseUserKeys();
+    bool holdingUserKeys() const { return holding_; }
+    // Around a press of our own on a held key: it goes straight to the window.
+    void letOwnKeyThrough(std::uint32_t keycode, bool through) {
+        if (through) {
+            wholeKeys_.suspend(keycode);
+        } else {
+            wholeKeys_.resume(keycode);
+        }
+    }
+    // Presses this program sent that have not reached their window yet.
+    bool ownKeysInFlight() const { return !ledger_.empty() || !ownGrabbedPending_.empty(); }
+    // Receives each held press that passes: its keycode and core modifier state.
+    using PassLater = std::function<void(std::uint32_t keycode, unsigned coreState)>;
+    void setPassLater(PassLater passLater) { passLater_ = std::move(passLater); }
+    // The modifier keys to press with a key so that it carries the Shift, Control, Alt and logo
+    // bits of `coreState`.
+    std::vector<std::uint32_t> modifierKeycodesOf(unsigned coreState);
+
     // Takes one event of the connection; false when it is not the source's.
     bool handleEvent(_XEvent& event);
 
     // The keys the user holds that typing must wait for: the modifiers, and with `includeTrigger`
     // the last key kept from the application while it is still down.
     std::vector<std::uint32_t> heldBlockingKeys(bool includeTrigger);
+    // Those a held key of the user's must wait for before it is sent again with `coreState`: the
+    // key itself and the modifiers it was not pressed with.
+    std::vector<std::uint32_t> heldBlockingKeys(std::uint32_t usersKey, unsigned coreState);
     // The keycode that re-sends a key (the kept Return); 0 when there is none.
     std::uint32_t keycodeOf(const platform::KeyEvent& key);
 
@@ -64,6 +96,11 @@ private:
     RawInputEvents& raw_;
     OwnKeyLedger& ledger_;
     KeyGrabs grabs_;
+    WholeKeyGrabs wholeKeys_;
+    bool holding_ = false;
+    std::vector<std::uint32_t> holdKeycodes_;     // sorted: held whole, or by modifier set if in partial_
+    std::vector<std::uint32_t> partialKeycodes_;  // sorted
+    PassLater passLater_;
     platform::KeyListener* listener_ = nullptr;
     std::vector<platform::KeyChord> wanted_;
     std::vector<platform::KeyChord> unclaimed_;

@@ -49,6 +49,23 @@ void X11TextOutput::replaceBeforeCaret(const platform::TextEdit& edit, Completio
         }
     }
     pending.done = std::move(done);
+    // Held from now: a key pressed while this call runs (the kept key froze the keyboard) is
+    // already behind the grabs.
+    keys_.holdUserKeys(typer_.textKeycodes());
+    enqueue(std::move(pending));
+}
+
+void X11TextOutput::sendLater(std::uint32_t keycode, unsigned coreState) {
+    Pending pending;
+    pending.job.finalKeycode = keycode;
+    pending.job.finalIsUsers = true;
+    pending.job.finalState = coreState;
+    pending.job.finalModifiers = keys_.modifierKeycodesOf(coreState);
+    enqueue(std::move(pending));
+}
+
+void X11TextOutput::enqueue(Pending pending) {
+    idleSince_.reset();
     pending_.push_back(std::move(pending));
     std::weak_ptr<bool> alive = alive_;
     loop_.post([this, alive] {
@@ -80,7 +97,21 @@ void X11TextOutput::run() {
         });
     }
     if (afterTyping_) afterTyping_();
+    if (pending_.empty()) {
+        if (const auto look = releaseHeldKeysWhenArrived(); look && (!next || *look < *next)) next = look;
+    }
     if (next) schedule(*next);
+}
+
+std::optional<double> X11TextOutput::releaseHeldKeysWhenArrived() {
+    if (!keys_.holdingUserKeys()) return std::nullopt;
+    const double now = steadySeconds();
+    if (!idleSince_) idleSince_ = now;
+    // A key of the user's pressed before ours arrive would overtake them.
+    if (keys_.ownKeysInFlight() && now - *idleSince_ < kArrivalTimeoutSeconds) return now + 0.005;
+    keys_.releaseUserKeys();
+    idleSince_.reset();
+    return std::nullopt;
 }
 
 void X11TextOutput::schedule(double at) {

@@ -15,6 +15,10 @@ namespace tolva::x11 {
 // it: a kept key must be dropped (and the keyboard thawed) before the first synthesized key, or the
 // server would hand those keys to the grab. The typer's waits (keys still held, keycodes settling,
 // idle keycodes to give back) run on the loop's timers.
+//
+// From the moment an edit is asked for until every key it sent has reached the window, the user's
+// keys are held (X11KeySource::holdUserKeys) and those that pass are sent again in their order
+// behind it (sendLater), so that a fast typist's next keys land after the Chinese.
 class X11TextOutput final : public platform::TextOutput {
 public:
     // `afterTyping` runs after every turn that sent requests (the connection may hold events then).
@@ -24,8 +28,14 @@ public:
     void replaceBeforeCaret(const platform::TextEdit& edit, Completion done) override;
     bool isBusy() const override { return !pending_.empty(); }
 
+    // Sends one of the user's keys, held while an edit was typed, after everything queued so far.
+    void sendLater(std::uint32_t keycode, unsigned coreState);
+
     // Runs what is due now (also called when a held key is released).
     void run();
+
+    // How long the user's keys stay held after the last job waiting for our own keys to arrive.
+    static constexpr double kArrivalTimeoutSeconds = 1.0;
 
 private:
     struct Pending {
@@ -35,6 +45,9 @@ private:
         std::size_t droppedBefore = 0;
     };
     void schedule(double at);
+    void enqueue(Pending pending);
+    // Lets the user's keys go once our own have all arrived; when to look again otherwise.
+    std::optional<double> releaseHeldKeysWhenArrived();
 
     platform::MainLoop& loop_;
     XTestTyper& typer_;
@@ -42,6 +55,7 @@ private:
     std::function<void()> afterTyping_;
     std::deque<Pending> pending_;
     std::unique_ptr<platform::Timer> timer_;
+    std::optional<double> idleSince_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -30,15 +30,16 @@ std::optional<double> XTestTyper::runDue() {
         TypingJob& job = jobs_.front();
         if (textPosition_ == 0 && job.backspaces >= 0) {
             // Not started yet: wait for the keys in the way.
-            std::vector<std::uint32_t> held =
-                heldKeys_ ? heldKeys_(job.finalKeycode.has_value()) : std::vector<std::uint32_t>{};
+            std::vector<std::uint32_t> held = heldKeys_ ? heldKeys_(job) : std::vector<std::uint32_t>{};
             if (!held.empty()) {
                 if (!waitingSince_) waitingSince_ = now;
                 if (now - *waitingSince_ < kHoldTimeoutSeconds) return now + 0.01;
                 for (std::uint32_t keycode : held) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
             }
             waitingSince_.reset();
+            passage(backspace_, true);
             for (int i = 0; i < job.backspaces; ++i) press(backspace_);
+            passage(backspace_, false);
             job.backspaces = -1;  // started
             XFlush(display_);
         }
@@ -47,7 +48,17 @@ std::optional<double> XTestTyper::runDue() {
             XFlush(display_);
             return retry;
         }
-        if (job.finalKeycode) press(*job.finalKeycode);
+        if (job.finalKeycode) {
+            for (std::uint32_t modifier : job.finalModifiers) {
+                ledger_.expect(modifier);
+                XTestFakeKeyEvent(display_, modifier, True, CurrentTime);
+            }
+            passage(*job.finalKeycode, true);
+            press(*job.finalKeycode);
+            passage(*job.finalKeycode, false);
+            for (auto modifier = job.finalModifiers.rbegin(); modifier != job.finalModifiers.rend(); ++modifier)
+                XTestFakeKeyEvent(display_, *modifier, False, CurrentTime);
+        }
         XFlush(display_);
         jobs_.pop_front();
         textPosition_ = 0;
@@ -60,6 +71,19 @@ std::optional<double> XTestTyper::runDue() {
 bool XTestTyper::typeText(TypingJob& job, double now, std::optional<double>& retry) {
     const std::size_t capacity = keycodes_.spareCount();
     while (textPosition_ < job.text.size()) {
+        if (stretchSentAt_) {
+            if (!ledger_.empty() && now - *stretchSentAt_ < kPingTimeoutSeconds) {
+                retry = now + kArrivalPollSeconds;
+                return false;
+            }
+            stretchSentAt_.reset();
+            if (ping_ != nullptr && focusedWindow_ && ping_->send(focusedWindow_())) {
+                XFlush(display_);
+                pingSentAt_ = now;
+            } else {
+                pauseUntil_ = now + kUnpingedPauseSeconds;
+            }
+        }
         if (pauseUntil_) {
             if (now < *pauseUntil_) {
                 retry = *pauseUntil_;
@@ -119,14 +143,7 @@ bool XTestTyper::typeText(TypingJob& job, double now, std::optional<double>& ret
             keycodes_.noteTyped(keycode, now);
         }
         textPosition_ = end;
-        if (textPosition_ < job.text.size()) {
-            if (ping_ != nullptr && focusedWindow_ && ping_->send(focusedWindow_())) {
-                XFlush(display_);
-                pingSentAt_ = now;
-            } else {
-                pauseUntil_ = now + kUnpingedPauseSeconds;
-            }
-        }
+        if (textPosition_ < job.text.size()) stretchSentAt_ = now;
     }
     return true;
 }

@@ -21,6 +21,11 @@ struct TypingJob {
     int backspaces = 0;
     std::u32string text;
     std::optional<std::uint32_t> finalKeycode;
+    // The final key is one of the user's, held back while an edit was typed: it is pressed with the
+    // modifier keys `finalModifiers` down, which give it its core state `finalState`.
+    bool finalIsUsers = false;
+    unsigned finalState = 0;
+    std::vector<std::uint32_t> finalModifiers;
 };
 
 // Types with the XTEST extension on the connection that receives the raw input, so that every
@@ -36,8 +41,8 @@ public:
     static constexpr double kUnbindIdleSeconds = 1.0;
 
     using Clock = std::function<double()>;
-    // The keycodes held now that a job must wait for; `reposts`: the job ends by re-sending a key.
-    using HeldKeys = std::function<std::vector<std::uint32_t>(bool reposts)>;
+    // The keycodes held now that the job must wait for.
+    using HeldKeys = std::function<std::vector<std::uint32_t>(const TypingJob& job)>;
 
     XTestTyper(Display* display, UnicodeKeycodes& keycodes, OwnKeyLedger& ledger, std::uint32_t backspaceKeycode,
                Clock clock);
@@ -46,6 +51,10 @@ public:
     XTestTyper& operator=(const XTestTyper&) = delete;
 
     void setHeldKeys(HeldKeys heldKeys) { heldKeys_ = std::move(heldKeys); }
+    // Called with `through` true right before this program presses a key of the keymap (BackSpace,
+    // the final key) and with false right after, so that a grab holding the user's keys lets it by.
+    using OwnKeyPassage = std::function<void(std::uint32_t keycode, bool through)>;
+    void setOwnKeyPassage(OwnKeyPassage passage) { passage_ = std::move(passage); }
     // Between two stretches of a long text, the focused window's client is pinged (when it takes
     // pings) and the next stretch waits for its answer: a busy client may take seconds to get
     // through a burst of keys, and binding its keycodes anew before it has read them would change
@@ -58,6 +67,10 @@ public:
     static constexpr double kPingTimeoutSeconds = 10.0;
     // Between two stretches for a client that takes no ping.
     static constexpr double kUnpingedPauseSeconds = 0.5;
+    // How often a stretch's keys are looked for: the client is asked only once they are through
+    // the server (a key of the user's may hold the keyboard frozen meanwhile, and a client asked
+    // before its keys have left the server answers before it has read them).
+    static constexpr double kArrivalPollSeconds = 0.002;
 
     // Queues the job and types as much of it as it can now.
     void submit(TypingJob job);
@@ -65,12 +78,17 @@ public:
     // left to unbind).
     std::optional<double> runDue();
     bool idle() const { return jobs_.empty(); }
+    // The keycodes the text is typed with.
+    std::vector<std::uint32_t> textKeycodes() const { return keycodes_.keycodes(); }
     // Characters that could not be typed (no spare keycode at all), for the log.
     std::size_t charactersDropped() const { return dropped_; }
 
 private:
     enum class Step { start, text, done };
     void press(std::uint32_t keycode);
+    void passage(std::uint32_t keycode, bool through) {
+        if (passage_) passage_(keycode, through);
+    }
     // False when it has to wait: `retry` is set to when.
     bool typeText(TypingJob& job, double now, std::optional<double>& retry);
 
@@ -80,12 +98,14 @@ private:
     std::uint32_t backspace_;
     Clock clock_;
     HeldKeys heldKeys_;
+    OwnKeyPassage passage_;
     std::deque<TypingJob> jobs_;
     std::size_t textPosition_ = 0;
     std::optional<double> waitingSince_;
     std::size_t dropped_ = 0;
     ClientPing* ping_ = nullptr;
     std::function<unsigned long()> focusedWindow_;
+    std::optional<double> stretchSentAt_;
     std::optional<double> pingSentAt_;
     std::optional<double> pauseUntil_;
 };

@@ -5,6 +5,7 @@
 #include "x11/keyboard_state.h"
 #include "x11/own_key_ledger.h"
 #include "x11/raw_input_events.h"
+#include "x11/whole_key_grabs.h"
 #include "x11/x11_key_source.h"
 
 // Xlib's macros (None, Bool, Status...) must come after GoogleTest.
@@ -275,6 +276,59 @@ TEST_F(KeyGrabsTest, ACombinationAnotherClientHoldsIsReportedAndTheOthersAreKept
     other.reset();
     EXPECT_TRUE(grabs.hold({{space, 0}, {space, CoreModifier::mod1}}).empty());
     EXPECT_TRUE(grabs.matches(space, CoreModifier::mod1));
+}
+
+TEST_F(KeyGrabsTest, AWholeKeyGrabHoldsTheKeyWithAnyModifierAndLetsOwnPressesThrough) {
+    // The hold over the user's keys while an edit is typed: one grab a key, every modifier; a key
+    // another client grabs with some modifier is refused; our own press on a held key passes.
+    Display* d = display_->get();
+    FocusedWindow window(connect());
+    auto typist = connect();
+    const auto a = static_cast<std::uint32_t>(XKeysymToKeycode(d, XK_a));
+    const auto tab = static_cast<std::uint32_t>(XKeysymToKeycode(d, XK_Tab));
+    const auto control = static_cast<unsigned>(XKeysymToKeycode(d, XK_Control_L));
+    auto manager = connect();  // a window manager's Alt+Tab
+    XGrabKey(manager->get(), static_cast<int>(tab), CoreModifier::mod1, manager->root(), False, GrabModeAsync,
+             GrabModeAsync);
+    XSync(manager->get(), False);
+
+    WholeKeyGrabs grabs(d);
+    EXPECT_EQ(grabs.take({a, tab}), std::vector<std::uint32_t>{tab});
+    EXPECT_TRUE(grabs.holds(a));
+    EXPECT_FALSE(grabs.holds(tab));
+    EXPECT_TRUE(grabs.matchedAt(a, NextRequest(d)));
+    EXPECT_FALSE(grabs.matchedAt(tab, NextRequest(d)));
+
+    XTestFakeKeyEvent(typist->get(), control, True, CurrentTime);
+    XTestFakeKeyEvent(typist->get(), a, True, CurrentTime);
+    XTestFakeKeyEvent(typist->get(), a, False, CurrentTime);
+    XTestFakeKeyEvent(typist->get(), control, False, CurrentTime);
+    XSync(typist->get(), False);
+    auto frozen = nextGrabbedPress(d, 10.0);
+    ASSERT_TRUE(frozen.has_value());
+    EXPECT_EQ(frozen->keycode, a);
+    EXPECT_NE(frozen->state & ControlMask, 0u);
+    XUngrabKeyboard(d, frozen->time);
+    EXPECT_EQ(window.pressesWithin(0.5), std::vector<unsigned>{control});  // Control alone is not held
+
+    const unsigned long before = NextRequest(d);
+    grabs.suspend(a);
+    const unsigned long during = NextRequest(d);
+    XTestFakeKeyEvent(d, a, True, CurrentTime);
+    XTestFakeKeyEvent(d, a, False, CurrentTime);
+    grabs.resume(a);
+    XSync(d, False);
+    EXPECT_EQ(window.pressesWithin(1.0), std::vector<unsigned>{static_cast<unsigned>(a)});
+    EXPECT_TRUE(grabs.matchedAt(a, before - 1));
+    EXPECT_FALSE(grabs.matchedAt(a, during));
+    EXPECT_TRUE(grabs.matchedAt(a, NextRequest(d)));
+
+    grabs.releaseAll();
+    EXPECT_FALSE(grabs.matchedAt(a, NextRequest(d)));
+    XTestFakeKeyEvent(typist->get(), a, True, CurrentTime);
+    XTestFakeKeyEvent(typist->get(), a, False, CurrentTime);
+    XSync(typist->get(), False);
+    EXPECT_EQ(window.pressesWithin(1.0), std::vector<unsigned>{static_cast<unsigned>(a)});
 }
 
 }  // namespace
