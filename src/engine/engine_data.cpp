@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 
 #include "engine/key_table.h"
 #include "engine/section_io.h"
+#include "engine/trie.h"
 #include "engine/trie_writer.h"
 #include "engine/word_hash_set.h"
 
@@ -33,9 +35,9 @@ std::string copy_of(std::span<const std::byte> section) {
     return {reinterpret_cast<const char*>(section.data()), section.size()};
 }
 
-// The text table and, for every word of the trie, the index of its text.
+// The text table and, for every word of the trie, its text's Trie::text_ref.
 std::string write_texts(const RankedTrie& trie, const StringMap<std::int64_t>& totals,
-                        std::vector<std::uint32_t>& text_ids) {
+                        std::vector<std::uint32_t>& text_refs) {
     KeyTableWriter writer;
     StringMap<std::uint32_t> added;
     added.reserve(totals.size() + 1024);
@@ -53,8 +55,16 @@ std::string write_texts(const RankedTrie& trie, const StringMap<std::int64_t>& t
     }
     std::vector<std::uint32_t> placed;
     std::string section = writer.write(&placed);
-    text_ids.resize(words.size());
-    for (std::size_t w = 0; w < words.size(); ++w) text_ids[w] = placed[added_at[w]];
+    const OwnedData data = own_data(section);
+    std::string error;
+    const std::optional<KeyTable> table = KeyTable::open(data.bytes, data.keeper, error);
+    if (!table) throw std::logic_error("engine data: " + error);
+    text_refs.resize(words.size());
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        const std::uint32_t index = placed[added_at[w]];
+        const auto size = static_cast<std::uint32_t>(table->key(index).size());
+        text_refs[w] = Trie::text_ref(table->key_begin(index), size, index);
+    }
     return section;
 }
 
@@ -75,10 +85,10 @@ std::optional<std::span<const std::byte>> required(const DataView& view, Section
 
 std::string write_engine_data(const EngineParts& parts) {
     DataWriter out;
-    std::vector<std::uint32_t> text_ids;
-    std::string texts = write_texts(*parts.trie, *parts.word_totals, text_ids);
+    std::vector<std::uint32_t> text_refs;
+    std::string texts = write_texts(*parts.trie, *parts.word_totals, text_refs);
     out.add(SectionId::parameters, write_parameters(parts));
-    out.add(SectionId::trie, write_trie(*parts.trie, text_ids));
+    out.add(SectionId::trie, write_trie(*parts.trie, text_refs));
     out.add(SectionId::texts, std::move(texts));
     out.add(SectionId::syllable_keys, write_key_set(*parts.syllable_keys));
     out.add(SectionId::patterns, write_pattern_table(*parts.patterns));

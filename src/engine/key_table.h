@@ -44,6 +44,13 @@ public:
         if (begin > end || end > chars_.size()) return {};
         return chars_.substr(begin, end - begin);
     }
+    // Where the key at `index` begins in the key bytes (see bytes).
+    std::uint32_t key_begin(std::uint32_t index) const { return index < count_ ? ends_[index] : 0; }
+    // `size` key bytes from `begin`: a key when they are where key_begin and key(...).size() say.
+    std::string_view bytes(std::uint32_t begin, std::uint32_t size) const {
+        if (begin > chars_.size() || size > chars_.size() - begin) return {};
+        return {chars_.data() + begin, size};
+    }
     // The value of the key at `index`, or nothing when it has none.
     std::optional<std::int64_t> value(std::uint32_t index) const;
     // The value of `key`, or nothing when the key is absent or has no value.

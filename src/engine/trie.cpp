@@ -20,12 +20,9 @@ std::optional<Trie> Trie::open(std::span<const std::byte> section, const KeyTabl
     Trie trie;
     trie.alphabet_ = in.get_array<char32_t>(alphabet_size);
     trie.labels_ = in.get_array<std::uint8_t>(node_count);
-    trie.links_ = in.get_array<Link>(node_count + 1);
+    trie.nodes_ = in.get_array<Node>(node_count + 1);
     trie.bases_ = in.get_array<Base>((node_count >> block_bits) + 1);
-    trie.bounds_ = in.get_array<std::int16_t>(node_count);
-    trie.creation_ = in.get_array<std::uint32_t>(word_count);
-    trie.scores_ = in.get_array<double>(word_count);
-    trie.refs_ = in.get_array<std::uint32_t>(word_count);
+    trie.words_ = in.get_array<Word>(word_count);
     if (!in.at_end()) {
         error = "the trie does not fill its section";
         return std::nullopt;
@@ -63,7 +60,7 @@ NodeIndex Trie::find(std::u32string_view keys) const {
 
 std::uint32_t Trie::creation_order(NodeIndex node) const {
     const WordRange range = words(node);
-    return range.empty() ? no_node : creation_[range.first];
+    return range.empty() ? no_node : words_[range.first].creation;
 }
 
 }  // namespace tolva::engine

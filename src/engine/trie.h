@@ -21,13 +21,15 @@
 //
 // Nodes are stored breadth first, so a node's children are consecutive nodes
 // (in ascending key order) and so are its words. Per node: the label of the
-// edge into it (a byte, an index into the trie's alphabet of key characters),
-// where its children and its words begin (16 bits each, added to a 32-bit
-// base per block of 256 nodes) and a bound on the word scores below it.
-// Per word: its score and its text (an index into the engine's text table,
-// with the symbol flag in the low bit). Node indices are breadth-first
-// positions; creation_order gives the index the lexicon's order of entries
-// gave the node, which ranks typo hits of equal score.
+// edge into it (a byte, an index into the trie's alphabet of key characters,
+// in an array of their own for scanning siblings), and in one record where
+// its children and its words begin (16 bits each, added to a 32-bit base per
+// block of 256 nodes) and a bound on the word scores below it. Per word, in
+// one record: its score, where its text's bytes are in the engine's text
+// table (text_ref, with the symbol flag in the low bit) and, at a node's
+// first word, the index the lexicon's order of entries gave the node
+// (creation_order), which ranks typo hits of equal score. A walk reads one
+// record per node and one per word.
 namespace tolva::engine {
 
 using NodeIndex = std::uint32_t;
@@ -52,16 +54,35 @@ class Trie {
 public:
     static constexpr NodeIndex root = 0;
 
-    // Block-relative starts of a node's children and words.
-    struct Link {
+    // Block-relative starts of a node's children and words, and the bound on
+    // the word scores below it (see subtree_best).
+    struct Node {
         std::uint16_t child = 0;
         std::uint16_t word = 0;
+        std::int16_t bound = 0;
+    };
+    struct Word {
+        double score = 0.0;
+        std::uint32_t ref = 0;       // text_ref(...) | symbol flag
+        std::uint32_t creation = 0;  // at a node's first word: the node's creation order
     };
     struct Base {
         std::uint32_t child = 0;
         std::uint32_t word = 0;
     };
     static constexpr unsigned block_bits = 8;
+
+    // A word's text as its record holds it: where its bytes begin in the text
+    // table's key bytes and how many there are, so that reading it takes no
+    // lookup in the table's key ends; a text of long_text bytes or more is
+    // found by its index in the table instead. Zero when it does not fit.
+    static constexpr std::uint32_t long_text = 0x7F;
+    static constexpr std::uint32_t text_ref(std::uint32_t begin, std::uint32_t size, std::uint32_t index) {
+        constexpr std::uint32_t field_limit = std::uint32_t{1} << 24;
+        const std::uint32_t field = size < long_text ? begin : index;
+        if (field >= field_limit) return 0;
+        return field << 8 | std::min(size, long_text) << 1;
+    }
 
     Trie() = default;
     // A trie over `section` whose word texts are in `texts`, or the reason it
@@ -70,7 +91,7 @@ public:
                                     std::string& error);
 
     std::size_t node_count() const { return labels_.size(); }
-    std::size_t word_count() const { return scores_.size(); }
+    std::size_t word_count() const { return words_.size(); }
 
     // The child reached by `key`, or no_node.
     NodeIndex child(NodeIndex node, char32_t key) const;
@@ -82,11 +103,14 @@ public:
 
     // Ranked words of a node, at most 10.
     WordRange words(NodeIndex node) const;
-    double score(WordIndex word) const { return scores_[word]; }
-    bool is_symbol(WordIndex word) const { return (refs_[word] & 1) != 0; }
+    double score(WordIndex word) const { return words_[word].score; }
+    bool is_symbol(WordIndex word) const { return (words_[word].ref & 1) != 0; }
     // The word's UTF-8 text.
-    std::string_view text(WordIndex word) const { return texts_.key(refs_[word] >> 1); }
-    std::uint32_t text_id(WordIndex word) const { return refs_[word] >> 1; }
+    std::string_view text(WordIndex word) const {
+        const std::uint32_t ref = words_[word].ref;
+        const std::uint32_t size = ref >> 1 & long_text;
+        return size == long_text ? texts_.key(ref >> 8) : texts_.bytes(ref >> 8, size);
+    }
 
     // At least the word score of the best word of the node and of every node
     // below it; minus infinity where none of them has words.
@@ -96,8 +120,8 @@ public:
     std::uint32_t creation_order(NodeIndex node) const;
 
 private:
-    std::uint32_t child_start(NodeIndex node) const { return bases_[node >> block_bits].child + links_[node].child; }
-    std::uint32_t word_start(NodeIndex node) const { return bases_[node >> block_bits].word + links_[node].word; }
+    std::uint32_t child_start(NodeIndex node) const { return bases_[node >> block_bits].child + nodes_[node].child; }
+    std::uint32_t word_start(NodeIndex node) const { return bases_[node >> block_bits].word + nodes_[node].word; }
     // The node of `label` among the nodes of `range`, or no_node.
     NodeIndex find_label(NodeRange range, std::uint32_t label) const;
     // The label of `key`, or no_label when no edge carries it.
@@ -106,12 +130,9 @@ private:
 
     std::span<const char32_t> alphabet_;
     std::span<const std::uint8_t> labels_;
-    std::span<const Link> links_;
+    std::span<const Node> nodes_;  // one more than the nodes: the last one ends the ranges
     std::span<const Base> bases_;
-    std::span<const std::int16_t> bounds_;
-    std::span<const std::uint32_t> creation_;  // per word: set at each node's first word
-    std::span<const double> scores_;
-    std::span<const std::uint32_t> refs_;
+    std::span<const Word> words_;
     KeyTable texts_;
     std::array<std::uint16_t, 128> ascii_labels_{};
     // The root's child by label (no_node where it has none): the root has a
@@ -137,7 +158,7 @@ inline WordRange Trie::words(NodeIndex node) const {
     if (node >= labels_.size()) return {};
     const std::uint32_t first = word_start(node);
     const std::uint32_t last = word_start(node + 1);
-    if (first > last || last > scores_.size()) return {};
+    if (first > last || last > words_.size()) return {};
     return {first, last};
 }
 
@@ -196,7 +217,7 @@ inline char32_t Trie::key_of(NodeIndex node) const {
 }
 
 inline double Trie::subtree_best(NodeIndex node) const {
-    const std::int16_t q = bounds_[node];
+    const std::int16_t q = nodes_[node].bound;
     if (q == std::numeric_limits<std::int16_t>::min()) return -std::numeric_limits<double>::infinity();
     if (q == std::numeric_limits<std::int16_t>::max()) return std::numeric_limits<double>::infinity();
     return static_cast<double>(q) / 64.0;

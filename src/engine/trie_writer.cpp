@@ -27,7 +27,7 @@ std::int16_t quantised_bound(float bound) {
 
 }  // namespace
 
-std::string write_trie(const RankedTrie& trie, std::span<const std::uint32_t> text_ids) {
+std::string write_trie(const RankedTrie& trie, std::span<const std::uint32_t> text_refs) {
     const std::size_t node_count = trie.node_count();
 
     std::vector<char32_t> alphabet;
@@ -50,10 +50,8 @@ std::string write_trie(const RankedTrie& trie, std::span<const std::uint32_t> te
     std::vector<std::uint8_t> labels(node_count, 0);
     std::vector<std::uint32_t> child_starts(node_count + 1);
     std::vector<std::uint32_t> word_starts(node_count + 1);
-    std::vector<std::int16_t> bounds(node_count);
-    std::vector<std::uint32_t> creation;
-    std::vector<double> scores;
-    std::vector<std::uint32_t> refs;
+    std::vector<std::int16_t> bounds(node_count + 1, 0);
+    std::vector<Trie::Word> words_out;
     std::uint32_t next_child = 1;
     for (std::size_t i = 0; i < node_count; ++i) {
         const NodeIndex old = order[i];
@@ -64,46 +62,42 @@ std::string write_trie(const RankedTrie& trie, std::span<const std::uint32_t> te
         }
         child_starts[i] = next_child;
         next_child += static_cast<std::uint32_t>(keys.size());
-        word_starts[i] = static_cast<std::uint32_t>(scores.size());
+        word_starts[i] = static_cast<std::uint32_t>(words_out.size());
         bounds[i] = quantised_bound(trie.subtree_best(old));
         const auto words = trie.words(old);
         const auto shapes = trie.shapes(old);
         const auto first = static_cast<std::size_t>(words.data() - trie.all_words().data());
         for (std::size_t k = 0; k < words.size(); ++k) {
-            creation.push_back(k == 0 ? old : 0);
-            scores.push_back(shapes[k].score);
-            const std::uint32_t text = text_ids[first + k];
-            if (text >= (std::uint32_t{1} << 31)) throw std::length_error("too many word texts");
-            refs.push_back(text << 1 | (words[k].is_symbol ? 1u : 0u));
+            const std::uint32_t text = text_refs[first + k];
+            if (text == 0 && !trie.text(words[k]).empty()) throw std::length_error("word texts too large");
+            words_out.push_back(Trie::Word{shapes[k].score, text | (words[k].is_symbol ? 1u : 0u),
+                                           k == 0 ? static_cast<std::uint32_t>(old) : 0u});
         }
     }
     child_starts[node_count] = next_child;
-    word_starts[node_count] = static_cast<std::uint32_t>(scores.size());
+    word_starts[node_count] = static_cast<std::uint32_t>(words_out.size());
 
     const std::size_t block_count = (node_count >> Trie::block_bits) + 1;
     std::vector<Trie::Base> bases(block_count);
-    std::vector<Trie::Link> links(node_count + 1);
+    std::vector<Trie::Node> nodes(node_count + 1);
     for (std::size_t i = 0; i <= node_count; ++i) {
         Trie::Base& base = bases[i >> Trie::block_bits];
         if ((i & ((1u << Trie::block_bits) - 1)) == 0) base = Trie::Base{child_starts[i], word_starts[i]};
         const std::uint32_t child = child_starts[i] - base.child;
         const std::uint32_t word = word_starts[i] - base.word;
         if (child > UINT16_MAX || word > UINT16_MAX) throw std::length_error("trie block too large");
-        links[i] = Trie::Link{static_cast<std::uint16_t>(child), static_cast<std::uint16_t>(word)};
+        nodes[i] = Trie::Node{static_cast<std::uint16_t>(child), static_cast<std::uint16_t>(word), bounds[i]};
     }
 
     SectionWriter out;
     out.put(static_cast<std::uint64_t>(node_count));
-    out.put(static_cast<std::uint64_t>(scores.size()));
+    out.put(static_cast<std::uint64_t>(words_out.size()));
     out.put(static_cast<std::uint64_t>(alphabet.size()));
     out.put_array(alphabet);
     out.put_array(labels);
-    out.put_array(links);
+    out.put_array(nodes);
     out.put_array(bases);
-    out.put_array(bounds);
-    out.put_array(creation);
-    out.put_array(scores);
-    out.put_array(refs);
+    out.put_array(words_out);
     return std::move(out.bytes());
 }
 

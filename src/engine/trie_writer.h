@@ -9,9 +9,9 @@
 namespace tolva::engine {
 
 // The engine-data section of a ranked trie (see trie.h for its layout).
-// `text_ids[w]` is the index in the engine's text table of the text of the
-// trie's w-th word. Throws std::length_error when the trie does not fit the
-// layout (more than 256 different key characters).
-std::string write_trie(const RankedTrie& trie, std::span<const std::uint32_t> text_ids);
+// `text_refs[w]` is Trie::text_ref of the text of the trie's w-th word in the
+// engine's text table. Throws std::length_error when the trie does not fit the
+// layout (more than 256 different key characters, texts beyond text_ref's reach).
+std::string write_trie(const RankedTrie& trie, std::span<const std::uint32_t> text_refs);
 
 }  // namespace tolva::engine
