@@ -12,7 +12,7 @@ enum class ReadinessProblem {
     missingExtension,  // an X extension the monitor needs is absent; `detail` names it ("XTEST")
     extensionTooOld,   // present but too old; `detail` names it and the version ("XInputExtension 2.0")
     noInputFramework,  // the input-method framework the backend lives in does not answer
-    other,             // anything else; `detail` says what
+    other,             // anything else; `detail` says what, in the words the onboarding panel shows
 };
 
 struct ReadinessIssue {

@@ -16,7 +16,8 @@ OnboardingContent stoppedMonitorOnboarding();
 
 // The explanation of one issue: a line saying what is missing, a line break, a line saying what
 // to do. The detail of an issue of no known kind is shown as it is, so it must be in the panel's
-// language.
+// language; when such an issue blocks, the panel says the monitor starts by itself once it is gone
+// (the backend's check must then see it go).
 std::string readinessExplanation(const platform::ReadinessIssue& issue);
 
 }  // namespace tolva::app
