@@ -137,9 +137,10 @@ TEST_P(UndoControlTest, EnabledExactlyWhenPressingUndoes) {
     EXPECT_EQ(undoControls(), std::vector<bool>(3, c.enabled));
 
     controller().undoNow();
-    expectFeedback(c.enabled ? "已還原上一筆" : "目前沒有可還原的轉換", !c.enabled);
-    EXPECT_EQ(undoControls(), std::vector<bool>(3, false));  // undone, or on its way
+    expectFeedback(c.enabled ? "正在還原上一筆…" : "目前沒有可還原的轉換", !c.enabled);
+    EXPECT_EQ(undoControls(), std::vector<bool>(3, false));  // on its way
     desktop.settle();
+    if (c.enabled) expectFeedback("已還原上一筆", false);  // once it is typed
     EXPECT_EQ(terminal.field().text(), c.terminalAfter);
     EXPECT_EQ(undoControls(), std::vector<bool>(3, false));
     if (c.enabled) {
@@ -184,6 +185,21 @@ INSTANTIATE_TEST_SUITE_P(
                                     },
                                     false, "你好"}),
     [](const testing::TestParamInfo<UndoControlCase>& param) { return std::string(param.param.name); });
+
+TEST_F(ShellControllerCommandsTest, AnUndoThatCannotBeTypedSaysSo) {
+    // Asked for in this program's window: the converted application is brought back first, and a
+    // password prompt takes the keyboard before the undo is typed.
+    sim::SimApplication& own = desktop.workspace().addApplication("tolva", "tolva-app");
+    convertInTerminal(desktop, controller());
+    desktop.workspace().activate(own);
+    desktop.settle();
+    controller().undoNow();
+    expectFeedback("正在還原上一筆…", false);
+    desktop.secureInput().setOn(true);
+    desktop.settle();
+    expectFeedback("無法還原上一筆", true);
+    EXPECT_EQ(terminal.field().text(), "你好");
+}
 
 TEST_F(ShellControllerCommandsTest, WithoutAMonitorConvertReportsAndUndoFails) {
     controller().shutDown();

@@ -61,6 +61,7 @@ void EventMonitor::focusChanged(const std::optional<platform::FocusedApplication
             updateKeptKeys();
             return;
         }
+        reportUndo(false);  // another application came to the front instead
     }
     // Straight back from the own window (closed, or left by the keyboard) to
     // the converted application: nothing has touched its text in between.
@@ -159,6 +160,7 @@ void EventMonitor::pulse() {
     if (undoAwaitingSince_ && now() - *undoAwaitingSince_ >= kUndoActivationSeconds) {
         undoAwaitingSince_.reset();  // the application never came back: the record stays
         refreshCanUndo();
+        reportUndo(false);
     }
     const ConvertSettings settings = currentSettings();
     if (!(settings.pauseSeconds > 0.0 && settings.acceptsInput)) return;
@@ -185,8 +187,15 @@ void EventMonitor::convertNow() {
     updateKeptKeys();
 }
 
-bool EventMonitor::undoNow() {
+bool EventMonitor::undoNow(std::function<void(bool typed)> done) {
     if (undoAwaitingSince_) return false;  // one is on its way already
+    undoReport_ = std::move(done);
+    const bool started = startUndo();
+    if (!started) undoReport_ = nullptr;
+    return started;
+}
+
+bool EventMonitor::startUndo() {
     const ConvertSettings settings = currentSettings();
     if (ownWindowInFront()) return undoInConvertedApplication();
     if (converter_->canUndo() && !convertedApplicationInFront()) {
@@ -211,6 +220,10 @@ InputResult EventMonitor::feed(const Input& input, const ConvertSettings& settin
     InputResult result = converter_->handle(input, now(), settings);
     refreshCanUndo();
     return result;
+}
+
+void EventMonitor::reportUndo(bool typed) {
+    if (auto report = std::exchange(undoReport_, nullptr)) report(typed);
 }
 
 void EventMonitor::forgetUndo() {

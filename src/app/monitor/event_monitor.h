@@ -49,8 +49,10 @@ public:
     void convertNow();
     // False when there was nothing to undo. With this program's own window in
     // front, the application the conversion went to is brought back first
-    // and the undo is typed once it is in front.
-    bool undoNow();
+    // and the undo is typed once it is in front. When it returns true, `done`
+    // is told later whether the undo was typed (false: the application did
+    // not come back, a password prompt took the keyboard, the edit failed).
+    bool undoNow(std::function<void(bool typed)> done = {});
 
     // How an undo asked for in this program's own window brings the
     // converted application back; without one such an undo is not offered.
@@ -94,6 +96,8 @@ private:
     void noteOwnWindowInFront();
     bool convertedApplicationInFront() const;
     bool undoInConvertedApplication();
+    // undoNow without its report: whether an undo was typed or is on its way.
+    bool startUndo();
     void refreshCanUndo();
     KeyVerdict textStep(const platform::KeyEvent& event, std::string typed, bool folded,
                         const ConvertSettings& settings);
@@ -107,6 +111,8 @@ private:
     InputResult feed(const Input& input, const ConvertSettings& settings);
     // Makes the session forget its undo record.
     void forgetUndo();
+    // Tells the caller of undoNow how its undo ended, once.
+    void reportUndo(bool typed);
     void log(std::string_view kind, std::string_view buf, std::string_view outcome) const;
     // The typed text for a note: itself with typed-text logging on, else its length.
     std::string shown(std::string_view typed) const;
@@ -148,6 +154,7 @@ private:
     // When an undo asked for in the own window began to wait for the
     // converted application.
     std::optional<double> undoAwaitingSince_;
+    std::function<void(bool typed)> undoReport_;
     // Counts applied undos; a queued input-method switch checks it.
     std::uint64_t undoneConversions_ = 0;
     // The input method current before the last switch to a Chinese one, for the way back.

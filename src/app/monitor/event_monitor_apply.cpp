@@ -26,6 +26,7 @@ void EventMonitor::apply(const InputResult& result, Trigger trigger, std::option
     // A password prompt may have taken the keyboard since the cached answer: ask again right
     // before typing anything.
     if (roles_.secureInput.probeNow()) {
+        if (trigger.kind == "undo") reportUndo(false);
         forgetUndo();
         log(trigger.kind, trigger.buffer, "skip=blocked");
         lastKeyNote_ = trigger.kind + " skip=blocked";
@@ -43,9 +44,12 @@ void EventMonitor::apply(const InputResult& result, Trigger trigger, std::option
     roles_.text.replaceBeforeCaret(edit, [weakSelf = std::weak_ptr<EventMonitor*>(self_),
                                           trigger = std::move(trigger)](const platform::EditResult& outcome) {
         const std::shared_ptr<EventMonitor*> self = weakSelf.lock();
-        if (!self || outcome.outcome == platform::EditOutcome::applied) return;
-        // Nothing or only part was typed: an undo would delete text the user typed.
+        if (!self) return;
         EventMonitor& monitor = **self;
+        const bool applied = outcome.outcome == platform::EditOutcome::applied;
+        if (trigger.kind == "undo") monitor.reportUndo(applied);
+        if (applied) return;
+        // Nothing or only part was typed: an undo would delete text the user typed.
         const std::string detail = outcome.detail.empty() ? "skip=edit-failed" : outcome.detail;
         monitor.forgetUndo();
         monitor.log(trigger.kind, trigger.buffer, detail);

@@ -72,13 +72,15 @@ void ShellController::undoNow() {
         model_->showFeedback("目前沒有可還原的轉換", true);
         return;
     }
-    const bool undone = monitor_->undoNow();
+    // The undo is typed on a later turn of the loop (once the converted application is back in
+    // front, when this program's window is): the feedback follows what came of it.
+    model_->showFeedback("正在還原上一筆…", false);
+    const bool started = monitor_->undoNow([this](bool typed) {
+        model_->setCanUndo(monitor_ != nullptr && monitor_->canUndo());
+        model_->showFeedback(typed ? "已還原上一筆" : "無法還原上一筆", !typed);
+    });
     model_->setCanUndo(monitor_->canUndo());
-    if (!undone) {
-        model_->showFeedback("目前沒有可還原的轉換", true);
-        return;
-    }
-    model_->showFeedback("已還原上一筆", false);
+    if (!started) model_->showFeedback("目前沒有可還原的轉換", true);
 }
 
 void ShellController::excludeFront() {
