@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -178,12 +179,26 @@ public:
     app::EventMonitor* monitor() { return monitor_ ? monitor_.get() : shell_->monitor(); }
 
 private:
+    // The statements about the desktop and the stand-alone monitor, by their first word.
+    using Statement = std::optional<Failure> (Simulation::*)(const ScriptStatement& statement);
+    static const std::map<std::string_view, Statement>& desktopStatements();
     std::optional<Failure> type(const ScriptStatement& statement);
     std::optional<Failure> press(const ScriptStatement& statement);
     std::optional<Failure> key(const ScriptStatement& statement);
+    std::optional<Failure> click(const ScriptStatement& statement);
+    std::optional<Failure> bringToFront(const ScriptStatement& statement);
     std::optional<Failure> set(const ScriptStatement& statement);
+    std::optional<Failure> unset(const ScriptStatement& statement);
     std::optional<Failure> exclude(const ScriptStatement& statement);
+    std::optional<Failure> secure(const ScriptStatement& statement);
+    std::optional<Failure> ime(const ScriptStatement& statement);
+    std::optional<Failure> capsLock(const ScriptStatement& statement);
+    std::optional<Failure> trust(const ScriptStatement& statement);
+    std::optional<Failure> wait(const ScriptStatement& statement);
+    std::optional<Failure> menu(const ScriptStatement& statement);
     std::optional<Failure> print(const ScriptStatement& statement, std::ostream& out);
+    std::optional<Failure> printField(const std::vector<std::string>& args, std::ostream& out);
+    std::optional<Failure> printLog(const std::vector<std::string>& args, std::ostream& out);
     std::optional<Failure> onOff(const ScriptStatement& statement, const std::function<void(bool)>& change);
 
     std::string stamp() const {
@@ -241,71 +256,96 @@ std::optional<Failure> Simulation::run(const ScriptStatement& statement, std::os
         if (outcome.failure) return Failure{*outcome.failure};
         return std::nullopt;
     }
-    const std::string& word = statement.word;
-    const auto& args = statement.args;
-    if (word == "type") return type(statement);
-    if (word == "press") return press(statement);
-    if (word == "key") return key(statement);
-    if (word == "click") {
-        if (args.size() > 1) return Failure{"click takes at most a position"};
-        std::optional<std::size_t> caret;
-        if (!args.empty()) {
-            const auto position = parseInteger(args[0]);
-            if (!position || *position < 0) return Failure{"click: the position must be a whole number"};
-            caret = static_cast<std::size_t>(*position);
-        }
-        desktop_.click(caret);
-        return std::nullopt;
-    }
-    if (word == "app") {
-        if (args.empty() || args.size() > 2) return Failure{"app takes an identifier and perhaps a name"};
-        desktop_.workspace().activate(application(args[0], args.size() > 1 ? args[1] : ""));
-        desktop_.settle();
-        return std::nullopt;
-    }
-    if (word == "set") return set(statement);
-    if (word == "unset") {
-        if (args.size() != 1) return Failure{"unset takes one settings key"};
-        preferences_.remove(args[0].starts_with("tolva.") ? args[0] : "tolva." + args[0]);
-        return std::nullopt;
-    }
-    if (word == "exclude") return exclude(statement);
-    if (word == "secure") return onOff(statement, [this](bool on) { desktop_.secureInput().setOn(on); });
-    if (word == "ime") {
-        return onOff(statement, [this](bool on) {
-            desktop_.inputSource().setKind(on ? sim::InputSourceKind::inputMethod
-                                              : sim::InputSourceKind::keyboardLayout);
-        });
-    }
-    if (word == "capslock") return onOff(statement, [this](bool on) { desktop_.setCapsLock(on); });
-    if (word == "trust") return onOff(statement, [this](bool on) { desktop_.keyAccess().setAllowed(on); });
-    if (word == "wait") {
-        const auto seconds = args.size() == 1 ? parseNumber(args[0]) : std::nullopt;
-        if (!seconds || !(*seconds >= 0.0) || *seconds > 1e6) return Failure{"wait takes a number of seconds"};
-        desktop_.advance(*seconds);
-        return std::nullopt;
-    }
-    if (word == "menu") {
-        if (args.size() != 1 || (args[0] != "convert" && args[0] != "undo")) {
-            return Failure{"menu takes convert or undo"};
-        }
-        app::EventMonitor* watching = monitor();
-        if (watching == nullptr) return Failure{"no keyboard monitor runs"};
-        if (args[0] == "convert") {
-            watching->convertNow();
-        } else if (watching->canUndo()) {
-            watching->undoNow();
-        }
-        desktop_.settle();
-        return std::nullopt;
+    const auto& statements = desktopStatements();
+    if (const auto found = statements.find(statement.word); found != statements.end()) {
+        return (this->*found->second)(statement);
     }
     if (InputSourceLines::Result result = inputSources_.run(statement); result.handled) {
         out << result.output;
         if (result.error) return Failure{*result.error};
         return std::nullopt;
     }
-    if (word == "print") return print(statement, out);
-    return Failure{"unknown statement \"" + word + "\""};
+    if (statement.word == "print") return print(statement, out);
+    return Failure{"unknown statement \"" + statement.word + "\""};
+}
+
+const std::map<std::string_view, Simulation::Statement>& Simulation::desktopStatements() {
+    static const std::map<std::string_view, Statement> statements = {
+        {"type", &Simulation::type},   {"press", &Simulation::press},       {"key", &Simulation::key},
+        {"click", &Simulation::click}, {"app", &Simulation::bringToFront},  {"set", &Simulation::set},
+        {"unset", &Simulation::unset}, {"exclude", &Simulation::exclude},   {"secure", &Simulation::secure},
+        {"ime", &Simulation::ime},     {"capslock", &Simulation::capsLock}, {"trust", &Simulation::trust},
+        {"wait", &Simulation::wait},   {"menu", &Simulation::menu},
+    };
+    return statements;
+}
+
+std::optional<Failure> Simulation::click(const ScriptStatement& statement) {
+    const auto& args = statement.args;
+    if (args.size() > 1) return Failure{"click takes at most a position"};
+    std::optional<std::size_t> caret;
+    if (!args.empty()) {
+        const auto position = parseInteger(args[0]);
+        if (!position || *position < 0) return Failure{"click: the position must be a whole number"};
+        caret = static_cast<std::size_t>(*position);
+    }
+    desktop_.click(caret);
+    return std::nullopt;
+}
+
+std::optional<Failure> Simulation::bringToFront(const ScriptStatement& statement) {
+    const auto& args = statement.args;
+    if (args.empty() || args.size() > 2) return Failure{"app takes an identifier and perhaps a name"};
+    desktop_.workspace().activate(application(args[0], args.size() > 1 ? args[1] : ""));
+    desktop_.settle();
+    return std::nullopt;
+}
+
+std::optional<Failure> Simulation::unset(const ScriptStatement& statement) {
+    const auto& args = statement.args;
+    if (args.size() != 1) return Failure{"unset takes one settings key"};
+    preferences_.remove(args[0].starts_with("tolva.") ? args[0] : "tolva." + args[0]);
+    return std::nullopt;
+}
+
+std::optional<Failure> Simulation::secure(const ScriptStatement& statement) {
+    return onOff(statement, [this](bool on) { desktop_.secureInput().setOn(on); });
+}
+
+std::optional<Failure> Simulation::ime(const ScriptStatement& statement) {
+    return onOff(statement, [this](bool on) {
+        desktop_.inputSource().setKind(on ? sim::InputSourceKind::inputMethod : sim::InputSourceKind::keyboardLayout);
+    });
+}
+
+std::optional<Failure> Simulation::capsLock(const ScriptStatement& statement) {
+    return onOff(statement, [this](bool on) { desktop_.setCapsLock(on); });
+}
+
+std::optional<Failure> Simulation::trust(const ScriptStatement& statement) {
+    return onOff(statement, [this](bool on) { desktop_.keyAccess().setAllowed(on); });
+}
+
+std::optional<Failure> Simulation::wait(const ScriptStatement& statement) {
+    const auto& args = statement.args;
+    const auto seconds = args.size() == 1 ? parseNumber(args[0]) : std::nullopt;
+    if (!seconds || !(*seconds >= 0.0) || *seconds > 1e6) return Failure{"wait takes a number of seconds"};
+    desktop_.advance(*seconds);
+    return std::nullopt;
+}
+
+std::optional<Failure> Simulation::menu(const ScriptStatement& statement) {
+    const auto& args = statement.args;
+    if (args.size() != 1 || (args[0] != "convert" && args[0] != "undo")) return Failure{"menu takes convert or undo"};
+    app::EventMonitor* watching = monitor();
+    if (watching == nullptr) return Failure{"no keyboard monitor runs"};
+    if (args[0] == "convert") {
+        watching->convertNow();
+    } else if (watching->canUndo()) {
+        watching->undoNow();
+    }
+    desktop_.settle();
+    return std::nullopt;
 }
 
 std::optional<Failure> Simulation::type(const ScriptStatement& statement) {
@@ -409,6 +449,25 @@ std::optional<Failure> Simulation::onOff(const ScriptStatement& statement, const
     return std::nullopt;
 }
 
+// print field [ID]: the text of the front application's field, or of ID's.
+std::optional<Failure> Simulation::printField(const std::vector<std::string>& args, std::ostream& out) {
+    sim::SimApplication* target = args.size() == 2 ? desktop_.workspace().find(args[1]) : desktop_.workspace().front();
+    if (target == nullptr) return Failure{"print field: no such application"};
+    out << "field " << target->bundleIdentifier().value_or("?") << ' ' << quoteText(target->field().text()) << '\n';
+    return std::nullopt;
+}
+
+// print log [N]: the last N lines of the event log (10 unless given).
+std::optional<Failure> Simulation::printLog(const std::vector<std::string>& args, std::ostream& out) {
+    const auto count = args.size() == 2 ? parseInteger(args[1]) : std::optional<std::int64_t>(10);
+    if (!count || *count < 0) return Failure{"print log takes a number of lines"};
+    std::string line = "log [";
+    const auto lines = app::DiagnosticLog::recentLines(static_cast<std::size_t>(*count));
+    for (std::size_t i = 0; i < lines.size(); ++i) line.append(i > 0 ? "," : "").append(quoteText(lines[i]));
+    out << line << "]\n";
+    return std::nullopt;
+}
+
 std::optional<Failure> Simulation::print(const ScriptStatement& statement, std::ostream& out) {
     const auto& args = statement.args;
     const std::string what = args.empty() ? "" : args[0];
@@ -416,26 +475,12 @@ std::optional<Failure> Simulation::print(const ScriptStatement& statement, std::
     if ((what == "note" || what == "monitor") && watching == nullptr) {
         return Failure{"no keyboard monitor runs"};
     }
-    if (what == "field" && args.size() <= 2) {
-        sim::SimApplication* target =
-            args.size() == 2 ? desktop_.workspace().find(args[1]) : desktop_.workspace().front();
-        if (target == nullptr) return Failure{"print field: no such application"};
-        out << "field " << target->bundleIdentifier().value_or("?") << ' ' << quoteText(target->field().text()) << '\n';
-        return std::nullopt;
-    }
+    if (what == "field" && args.size() <= 2) return printField(args, out);
     if (what == "note" && args.size() == 1) {
         out << "note " << quoteText(watching->lastKeyNote()) << '\n';
         return std::nullopt;
     }
-    if (what == "log" && args.size() <= 2) {
-        const auto count = args.size() == 2 ? parseInteger(args[1]) : std::optional<std::int64_t>(10);
-        if (!count || *count < 0) return Failure{"print log takes a number of lines"};
-        std::string line = "log [";
-        const auto lines = app::DiagnosticLog::recentLines(static_cast<std::size_t>(*count));
-        for (std::size_t i = 0; i < lines.size(); ++i) line.append(i > 0 ? "," : "").append(quoteText(lines[i]));
-        out << line << "]\n";
-        return std::nullopt;
-    }
+    if (what == "log" && args.size() <= 2) return printLog(args, out);
     if (what == "status" && args.size() == 1) {
         out << "status " << quoteText(files_->contents(app::statusFilePath()).value_or("")) << '\n';
         return std::nullopt;
