@@ -12,7 +12,7 @@ namespace tolva::engine {
 namespace {
 
 constexpr std::array<char, 8> magic{'T', 'O', 'L', 'V', 'A', 'D', 'A', 'T'};
-constexpr std::uint32_t format_version = 2;
+constexpr std::uint32_t format_version = 3;
 constexpr std::uint32_t byte_order_tag = 0x01020304;
 constexpr std::uint32_t byte_order_swapped = 0x04030201;
 constexpr std::size_t header_size = 128;

@@ -41,17 +41,28 @@ std::string write_texts(const RankedTrie& trie, const StringMap<std::int64_t>& t
     KeyTableWriter writer;
     StringMap<std::uint32_t> added;
     added.reserve(totals.size() + 1024);
-    for (const auto& entry : totals) {
-        added.emplace(totals.key(entry), static_cast<std::uint32_t>(writer.size()));
-        writer.add(totals.key(entry), entry.second);
-    }
+    // The trie's texts first, in the order the trie stores its words, so that
+    // the texts of a node's words, which a search reads one after another,
+    // are neighbours in the key bytes; then the texts of words the trie cut.
     const std::span<const RankedWord> words = trie.all_words();
     std::vector<std::uint32_t> added_at(words.size());
-    for (std::size_t w = 0; w < words.size(); ++w) {
-        const std::string_view text = trie.text(words[w]);
-        const auto [at, fresh] = added.emplace(text, static_cast<std::uint32_t>(writer.size()));
-        if (fresh) writer.add(text, std::nullopt);
-        added_at[w] = at->second;
+    for (const NodeIndex node : breadth_first_nodes(trie)) {
+        const std::span<const RankedWord> node_words = trie.words(node);
+        const auto first = static_cast<std::size_t>(node_words.data() - words.data());
+        for (std::size_t k = 0; k < node_words.size(); ++k) {
+            const std::string_view text = trie.text(node_words[k]);
+            const auto [at, fresh] = added.emplace(text, static_cast<std::uint32_t>(writer.size()));
+            if (fresh) {
+                const auto total = totals.find(text);
+                writer.add(text, total == totals.end() ? std::nullopt : std::optional<std::int64_t>(total->second));
+            }
+            added_at[first + k] = at->second;
+        }
+    }
+    for (const auto& entry : totals) {
+        if (added.emplace(totals.key(entry), static_cast<std::uint32_t>(writer.size())).second) {
+            writer.add(totals.key(entry), entry.second);
+        }
     }
     std::vector<std::uint32_t> placed;
     std::string section = writer.write(&placed);

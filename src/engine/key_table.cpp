@@ -38,7 +38,7 @@ std::optional<KeyTable> KeyTable::open(std::span<const std::byte> section, DataK
     table.count_ = count;
     table.mask_ = bucket_count - 1;
     table.buckets_ = in.get_array<std::uint32_t>(bucket_count + 1);
-    table.ends_ = in.get_array<std::uint32_t>(count + 1);
+    table.places_ = in.get_array<std::uint32_t>(count);
     const std::span<const char> chars = in.get_array<char>(char_count);
     table.chars_ = std::string_view(chars.data(), chars.size());
     if (value_width == 4) table.values32_ = in.get_array<std::uint32_t>(count);
@@ -58,11 +58,10 @@ std::optional<std::uint32_t> KeyTable::find(std::string_view key) const {
     const std::uint64_t bucket = data_hash(key) & mask_;
     const auto last = static_cast<std::uint32_t>(std::min<std::uint64_t>(buckets_[bucket + 1], count_));
     for (std::uint32_t k = buckets_[bucket]; k < last; ++k) {
-        // Lengths first: they sit next to each other, the bytes do not.
-        const std::uint32_t begin = ends_[k];
-        const std::uint32_t end = ends_[k + 1];
-        if (end - begin != key.size() || begin > end || end > chars_.size()) continue;
-        if (chars_.compare(begin, key.size(), key) == 0) return k;
+        // Sizes first: they sit next to each other, the bytes do not.
+        if ((places_[k] & max_key_size) != key.size()) continue;
+        const std::string_view candidate = this->key(k);
+        if (candidate.size() == key.size() && candidate == key) return k;
     }
     return std::nullopt;
 }
@@ -103,11 +102,13 @@ std::string KeyTableWriter::write(std::vector<std::uint32_t>* placed) const {
         const Entry& entry = entries_[k];
         bucket_of[k] = data_hash(entry.key) & (bucket_count - 1);
         char_count += entry.key.size();
+        if (entry.key.size() > KeyTable::max_key_size)
+            throw std::length_error("a word text or key of more than 255 bytes");
         any_value = any_value || entry.value.has_value();
         any_absent = any_absent || !entry.value.has_value();
         narrow = narrow && (!entry.value || (*entry.value >= 0 && *entry.value < absent32));
     }
-    if (count >= absent32 || char_count >= absent32) throw std::length_error("key table too large");
+    if (count >= absent32 || char_count >= KeyTable::max_key_bytes) throw std::length_error("key table too large");
     const std::uint64_t value_width = !any_value ? 0 : narrow ? 4 : 8;
     for (const Entry& entry : entries_) {
         if (value_width == 8 && any_absent && entry.value == absent64) {
@@ -115,8 +116,8 @@ std::string KeyTableWriter::write(std::vector<std::uint32_t>* placed) const {
         }
     }
 
-    // Keys by bucket, and within a bucket by their bytes: the layout depends
-    // on nothing but the keys.
+    // Keys by bucket, and within a bucket by their bytes; their bytes in the
+    // order of adding.
     std::vector<std::uint32_t> order(count);
     std::iota(order.begin(), order.end(), 0u);
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -126,19 +127,22 @@ std::string KeyTableWriter::write(std::vector<std::uint32_t>* placed) const {
     std::vector<std::uint32_t> buckets(bucket_count + 1, 0);
     for (std::size_t k = 0; k < count; ++k) ++buckets[bucket_of[k] + 1];
     std::partial_sum(buckets.begin(), buckets.end(), buckets.begin());
-    std::vector<std::uint32_t> ends;
-    ends.reserve(count + 1);
     std::string chars;
     chars.reserve(char_count);
+    std::vector<std::uint32_t> begins(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        begins[k] = static_cast<std::uint32_t>(chars.size());
+        chars += entries_[k].key;
+    }
+    std::vector<std::uint32_t> places;
+    places.reserve(count);
     std::vector<std::uint32_t> values32;
     std::vector<std::int64_t> values64;
-    ends.push_back(0);
     if (placed != nullptr) placed->assign(count, 0);
     for (std::size_t at = 0; at < count; ++at) {
         const Entry& entry = entries_[order[at]];
         if (placed != nullptr) (*placed)[order[at]] = static_cast<std::uint32_t>(at);
-        chars += entry.key;
-        ends.push_back(static_cast<std::uint32_t>(chars.size()));
+        places.push_back(begins[order[at]] << KeyTable::size_bits | static_cast<std::uint32_t>(entry.key.size()));
         if (value_width == 4) values32.push_back(entry.value ? static_cast<std::uint32_t>(*entry.value) : absent32);
         if (value_width == 8) values64.push_back(entry.value ? *entry.value : absent64);
     }
@@ -150,7 +154,7 @@ std::string KeyTableWriter::write(std::vector<std::uint32_t>* placed) const {
     out.put(value_width);
     out.put(static_cast<std::uint64_t>(any_value && any_absent ? 1 : 0));
     out.put_array(buckets);
-    out.put_array(ends);
+    out.put_array(places);
     out.put_array(std::span<const char>(chars.data(), chars.size()));
     if (value_width == 4) out.put_array(values32);
     if (value_width == 8) out.put_array(values64);

@@ -16,18 +16,26 @@
 //   count, bucket count (a power of two), key bytes, value width (0, 4 or 8),
 //   whether values may be absent (u64 each); then
 //   buckets: u32[bucket count + 1], the first key of each bucket and the end
-//   key ends: u32[count + 1], where each key's bytes begin and end in the key bytes
-//   key bytes
+//   key places: u32[count], where each key's bytes begin in the key bytes
+//     (the high 24 bits) and how many there are (the low 8 bits)
+//   key bytes, in the order the keys were added to the writer
 //   values: u32 or i64 per key (absent: 0xFFFFFFFF or the smallest i64)
 //
 // A key lives in the bucket its data_hash picks (the low bits), so a lookup
-// compares the one or two keys of its bucket. Every offset read from the
+// compares the one or two keys of its bucket. The key bytes follow the order
+// of adding rather than of the buckets, so a writer can put keys that are
+// read together next to each other. Every offset read from the
 // section is checked before use: a damaged section gives wrong answers,
 // never a read outside it.
 namespace tolva::engine {
 
 class KeyTable {
 public:
+    // The longest key, and the most key bytes, a table holds.
+    static constexpr unsigned size_bits = 8;
+    static constexpr std::uint32_t max_key_size = (1u << size_bits) - 1;
+    static constexpr std::uint64_t max_key_bytes = std::uint64_t{1} << (32 - size_bits);
+
     KeyTable() = default;
     // A table over `section`, or the reason it cannot be read.
     static std::optional<KeyTable> open(std::span<const std::byte> section, DataKeeper keeper, std::string& error);
@@ -39,13 +47,10 @@ public:
     bool contains(std::string_view key) const { return find(key).has_value(); }
     std::string_view key(std::uint32_t index) const {
         if (index >= count_) return {};
-        const std::uint32_t begin = ends_[index];
-        const std::uint32_t end = ends_[index + 1];
-        if (begin > end || end > chars_.size()) return {};
-        return chars_.substr(begin, end - begin);
+        return bytes(places_[index] >> size_bits, places_[index] & max_key_size);
     }
     // Where the key at `index` begins in the key bytes (see bytes).
-    std::uint32_t key_begin(std::uint32_t index) const { return index < count_ ? ends_[index] : 0; }
+    std::uint32_t key_begin(std::uint32_t index) const { return index < count_ ? places_[index] >> size_bits : 0; }
     // `size` key bytes from `begin`: a key when they are where key_begin and key(...).size() say.
     std::string_view bytes(std::uint32_t begin, std::uint32_t size) const {
         if (begin > chars_.size() || size > chars_.size() - begin) return {};
@@ -69,7 +74,7 @@ private:
     std::uint64_t count_ = 0;
     std::uint64_t mask_ = 0;
     std::span<const std::uint32_t> buckets_;
-    std::span<const std::uint32_t> ends_;
+    std::span<const std::uint32_t> places_;
     std::string_view chars_;
     std::span<const std::uint32_t> values32_;
     std::span<const std::int64_t> values64_;
@@ -78,7 +83,9 @@ private:
     DataKeeper keeper_;
 };
 
-// Builds the section of a KeyTable. Keys must be distinct.
+// Builds the section of a KeyTable. Keys must be distinct; write() throws
+// std::length_error when one is longer than max_key_size or all together
+// hold max_key_bytes or more.
 class KeyTableWriter {
 public:
     void add(std::string_view key) { entries_.push_back(Entry{std::string(key), std::nullopt}); }

@@ -27,6 +27,18 @@ std::int16_t quantised_bound(float bound) {
 
 }  // namespace
 
+std::vector<NodeIndex> breadth_first_nodes(const RankedTrie& trie) {
+    // The children of each node become consecutive nodes.
+    std::vector<NodeIndex> order;
+    order.reserve(trie.node_count());
+    order.push_back(RankedTrie::root);
+    for (std::size_t at = 0; at < order.size(); ++at) {
+        for (const NodeIndex child : trie.child_nodes(order[at])) order.push_back(child);
+    }
+    if (order.size() != trie.node_count()) throw std::logic_error("trie nodes unreachable from the root");
+    return order;
+}
+
 std::string write_trie(const RankedTrie& trie, std::span<const std::uint32_t> text_refs) {
     const std::size_t node_count = trie.node_count();
 
@@ -38,14 +50,7 @@ std::string write_trie(const RankedTrie& trie, std::span<const std::uint32_t> te
     alphabet.erase(std::unique(alphabet.begin(), alphabet.end()), alphabet.end());
     if (alphabet.size() > 256) throw std::length_error("lexicon.txt has more than 256 different key characters");
 
-    // Breadth first: the children of each node become consecutive nodes.
-    std::vector<NodeIndex> order;
-    order.reserve(node_count);
-    order.push_back(RankedTrie::root);
-    for (std::size_t at = 0; at < order.size(); ++at) {
-        for (const NodeIndex child : trie.child_nodes(order[at])) order.push_back(child);
-    }
-    if (order.size() != node_count) throw std::logic_error("trie nodes unreachable from the root");
+    const std::vector<NodeIndex> order = breadth_first_nodes(trie);
 
     std::vector<std::uint8_t> labels(node_count, 0);
     std::vector<std::uint32_t> child_starts(node_count + 1);

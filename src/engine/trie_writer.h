@@ -3,10 +3,14 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/ranked_trie.h"
 
 namespace tolva::engine {
+
+// The trie's nodes in the order the engine data stores them: breadth first.
+std::vector<NodeIndex> breadth_first_nodes(const RankedTrie& trie);
 
 // The engine-data section of a ranked trie (see trie.h for its layout).
 // `text_refs[w]` is Trie::text_ref of the text of the trie's w-th word in the

@@ -148,6 +148,29 @@ TEST(Construction, DerivedTables) {
     EXPECT_TRUE(engine.english.empty());
 }
 
+TEST(Construction, WordTextsOfEveryLengthTheDataHolds) {
+    // A word's record holds where its text's bytes are when it has fewer than
+    // 127 of them, else the text's index; the data holds no text over 255 bytes.
+    std::string rows;
+    const std::size_t sizes[] = {1, 126, 127, 128, 255};
+    for (std::size_t k = 0; k < std::size(sizes); ++k) {
+        rows += std::string(sizes[k], static_cast<char>('a' + k)) + "\tk" + std::to_string(k) + "\t5\t0\n";
+    }
+    const Engine engine = fixture::engine(fixture::lexicon(rows));
+    for (std::size_t k = 0; k < std::size(sizes); ++k) {
+        const std::string text(sizes[k], static_cast<char>('a' + k));
+        const WordRange words =
+            engine.nodes.words(node_of(engine, U"k" + std::u32string(1, static_cast<char32_t>(U'0' + k))));
+        EXPECT_EQ(texts(engine.nodes, words), std::vector<std::string>{text}) << sizes[k];
+        EXPECT_EQ(engine.word_totals.find(text), 5) << sizes[k];
+    }
+
+    const EngineOrError too_long =
+        Engine::from_sources(fixture::lexicon(std::string(256, 'z') + "\tk\t5\t0\n"), fixture::flat_detector());
+    ASSERT_NE(error_of(too_long), nullptr);
+    EXPECT_NE(error_of(too_long)->find("more than 255 bytes"), std::string::npos) << *error_of(too_long);
+}
+
 TEST(Construction, LongestWordIsCappedAtEight) {
     const struct {
         const char* entries;
