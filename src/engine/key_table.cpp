@@ -16,6 +16,47 @@ namespace {
 constexpr std::uint32_t absent32 = std::numeric_limits<std::uint32_t>::max();
 constexpr std::int64_t absent64 = std::numeric_limits<std::int64_t>::min();
 
+// The bucket of every key, and the bytes of all keys together in `char_count`.
+template <typename Entries>
+std::vector<std::uint64_t> buckets_of(const Entries& entries, std::uint64_t bucket_count, std::size_t& char_count) {
+    std::vector<std::uint64_t> buckets;
+    buckets.reserve(entries.size());
+    for (const auto& entry : entries) {
+        if (entry.key.size() > KeyTable::max_key_size) {
+            throw std::length_error("a word text or key of more than 255 bytes");
+        }
+        buckets.push_back(data_hash(entry.key) & (bucket_count - 1));
+        char_count += entry.key.size();
+    }
+    return buckets;
+}
+
+// How a table stores its values: their width (0 when no key has one) and
+// whether some key has none.
+struct ValueForm {
+    std::uint64_t width = 0;
+    bool any_absent = false;
+};
+
+template <typename Entries>
+ValueForm value_form_of(const Entries& entries) {
+    bool any_value = false;
+    bool any_absent = false;
+    bool narrow = true;
+    for (const auto& entry : entries) {
+        any_value = any_value || entry.value.has_value();
+        any_absent = any_absent || !entry.value.has_value();
+        narrow = narrow && (!entry.value || (*entry.value >= 0 && *entry.value < absent32));
+    }
+    const ValueForm form{!any_value ? 0u : narrow ? 4u : 8u, any_absent};
+    for (const auto& entry : entries) {
+        if (form.width == 8 && any_absent && entry.value == absent64) {
+            throw std::length_error("key table value out of range");
+        }
+    }
+    return form;
+}
+
 // About two keys per bucket.
 std::uint64_t bucket_count_for(std::size_t count) { return std::bit_ceil(std::max<std::size_t>(count / 2, 1)); }
 
@@ -93,28 +134,13 @@ bool KeyTable::operator==(const KeyTable& other) const {
 std::string KeyTableWriter::write(std::vector<std::uint32_t>* placed) const {
     const std::size_t count = entries_.size();
     const std::uint64_t bucket_count = bucket_count_for(count);
-    std::vector<std::uint64_t> bucket_of(count);
     std::size_t char_count = 0;
-    bool any_value = false;
-    bool any_absent = false;
-    bool narrow = true;
-    for (std::size_t k = 0; k < count; ++k) {
-        const Entry& entry = entries_[k];
-        bucket_of[k] = data_hash(entry.key) & (bucket_count - 1);
-        char_count += entry.key.size();
-        if (entry.key.size() > KeyTable::max_key_size)
-            throw std::length_error("a word text or key of more than 255 bytes");
-        any_value = any_value || entry.value.has_value();
-        any_absent = any_absent || !entry.value.has_value();
-        narrow = narrow && (!entry.value || (*entry.value >= 0 && *entry.value < absent32));
-    }
+    const std::vector<std::uint64_t> bucket_of = buckets_of(entries_, bucket_count, char_count);
     if (count >= absent32 || char_count >= KeyTable::max_key_bytes) throw std::length_error("key table too large");
-    const std::uint64_t value_width = !any_value ? 0 : narrow ? 4 : 8;
-    for (const Entry& entry : entries_) {
-        if (value_width == 8 && any_absent && entry.value == absent64) {
-            throw std::length_error("key table value out of range");
-        }
-    }
+    const ValueForm form = value_form_of(entries_);
+    const std::uint64_t value_width = form.width;
+    const bool any_absent = form.any_absent;
+    const bool any_value = value_width != 0;
 
     // Keys by bucket, and within a bucket by their bytes; their bytes in the
     // order of adding.
