@@ -17,7 +17,8 @@ namespace {
 using platform::ReadinessIssue;
 using platform::ReadinessProblem;
 
-constexpr std::string_view kNoWindowManager = "no window manager publishes the active window";
+// In the words of the onboarding panel, which shows an issue of no known kind by its detail.
+constexpr std::string_view kNoWindowManager = "沒有視窗管理員公布目前的視窗，Tolva 分不出是哪個程式，排除清單不會生效";
 
 bool hasXTest(Display* display) {
     int event = 0, error = 0, major = 0, minor = 0;

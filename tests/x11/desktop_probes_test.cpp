@@ -85,6 +85,12 @@ TEST_F(DesktopProbesTest, ReadinessNamesEachMissingPiece) {
     EXPECT_TRUE(here.canRun()) << describeReadiness(here);
     EXPECT_TRUE(has(here, ReadinessProblem::other));  // this Xvfb runs no window manager
     EXPECT_NE(describeReadiness(here).find("tolva: warning: no window manager"), std::string::npos);
+    // The status panel shows an issue of no known kind by its detail, in its own language.
+    for (const auto& issue : here.issues) {
+        if (issue.problem == ReadinessProblem::other) {
+            EXPECT_NE(issue.detail.find("排除清單"), std::string::npos);
+        }
+    }
 
     const auto none = checkReadiness(nullptr, ":4711");
     ASSERT_EQ(none.issues.size(), 1u);
