@@ -41,28 +41,49 @@ std::vector<RefusedGrab> KeyGrabs::hold(const std::vector<KeyCombo>& combos) {
             if (span.combo == combo && !span.to) span.to = serial;
     }
 
+    // All new combinations are asked for under one error trap (two round trips, not two a
+    // combination); a refusal is traced to its combination by the failed request's serial.
+    struct Asked {
+        KeyCombo combo;
+        unsigned long first = 0, last = 0;
+        bool refused = false;
+    };
     std::vector<KeyCombo> now;
-    std::vector<RefusedGrab> refused;
-    for (const KeyCombo& combo : wanted) {
-        if (std::binary_search(held_.begin(), held_.end(), combo)) {
-            now.push_back(combo);
-            continue;
-        }
-        X11ErrorTrap trap(display_);
-        const unsigned long serial = NextRequest(display_);
-        for (unsigned variant : kLockVariants)
-            XGrabKey(display_, static_cast<int>(combo.keycode), combo.modifiers | variant, root, False, GrabModeAsync,
-                     GrabModeSync);
-        if (trap.failed()) {
-            // Some variants may have been taken; leave none of them behind.
+    std::vector<Asked> asked;
+    {
+        std::optional<X11ErrorTrap> trap;  // set up (a round trip) only when something is asked for
+        for (const KeyCombo& combo : wanted) {
+            if (std::binary_search(held_.begin(), held_.end(), combo)) {
+                now.push_back(combo);
+                continue;
+            }
+            if (!trap) trap.emplace(display_);
+            Asked request{combo, NextRequest(display_)};
             for (unsigned variant : kLockVariants)
-                XUngrabKey(display_, static_cast<int>(combo.keycode), combo.modifiers | variant, root);
-            refused.push_back({combo, describe(combo)});
-        } else {
-            now.push_back(combo);
-            spans_.push_back({combo, serial, std::nullopt});
+                XGrabKey(display_, static_cast<int>(combo.keycode), combo.modifiers | variant, root, False,
+                         GrabModeAsync, GrabModeSync);
+            request.last = NextRequest(display_) - 1;
+            asked.push_back(request);
+        }
+        if (trap) {
+            for (const X11Error& error : trap->errors())
+                for (Asked& request : asked)
+                    if (error.serial >= request.first && error.serial <= request.last) request.refused = true;
         }
     }
+    std::vector<RefusedGrab> refused;
+    for (const Asked& request : asked) {
+        if (request.refused) {
+            // Some variants may have been taken; leave none of them behind.
+            for (unsigned variant : kLockVariants)
+                XUngrabKey(display_, static_cast<int>(request.combo.keycode), request.combo.modifiers | variant, root);
+            refused.push_back({request.combo, describe(request.combo)});
+        } else {
+            now.push_back(request.combo);
+            spans_.push_back({request.combo, request.first, std::nullopt});
+        }
+    }
+    std::sort(now.begin(), now.end());
     held_ = std::move(now);
     // Released spans matter only for presses still on their way: keep the recent ones.
     std::size_t released = static_cast<std::size_t>(
