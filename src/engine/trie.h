@@ -74,7 +74,7 @@ public:
 
     // A word's text as its record holds it: where its bytes begin in the text
     // table's key bytes and how many there are, so that reading it takes no
-    // lookup in the table's key ends; a text of long_text bytes or more is
+    // lookup in the table's key places; a text of long_text bytes or more is
     // found by its index in the table instead. Zero when it does not fit.
     static constexpr std::uint32_t long_text = 0x7F;
     static constexpr std::uint32_t text_ref(std::uint32_t begin, std::uint32_t size, std::uint32_t index) {

@@ -3,7 +3,6 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
-#include <map>
 
 #include "x11/x11_error_trap.h"
 
@@ -16,19 +15,17 @@ WholeKeyGrabs::~WholeKeyGrabs() { releaseAll(); }
 std::vector<std::uint32_t> WholeKeyGrabs::take(const std::vector<std::uint32_t>& keycodes) {
     if (holding() || keycodes.empty()) return {};
     const Window root = XDefaultRootWindow(display_);
-    std::map<unsigned long, std::uint32_t> keycodeOfRequest;
     std::vector<std::uint32_t> refused;
     unsigned long from = 0;
     {
+        // One request a key, in order: a refusal's serial tells its key.
         X11ErrorTrap trap(display_);
         from = NextRequest(display_);
-        for (std::uint32_t keycode : keycodes) {
-            keycodeOfRequest[NextRequest(display_)] = keycode;
+        for (std::uint32_t keycode : keycodes)
             XGrabKey(display_, static_cast<int>(keycode), AnyModifier, root, False, GrabModeAsync, GrabModeSync);
-        }
         for (const X11Error& error : trap.errors())
-            if (auto request = keycodeOfRequest.find(error.serial); request != keycodeOfRequest.end())
-                refused.push_back(request->second);
+            if (error.serial >= from && error.serial - from < keycodes.size())
+                refused.push_back(keycodes[error.serial - from]);
     }
     std::sort(refused.begin(), refused.end());
     for (std::uint32_t keycode : keycodes)
