@@ -114,6 +114,9 @@ std::unique_ptr<X11Desktop> X11Desktop::open(platform::MainLoop& loop, platform:
         [keys = p.keys.get()](std::uint32_t keycode, bool through) { keys->letOwnKeyThrough(keycode, through); });
     p.keys->setPassLater(
         [text = p.text.get()](std::uint32_t keycode, unsigned state) { text->sendLater(keycode, state); });
+    p.keys->setReachedWindow([text = p.text.get()](std::uint32_t keycode, unsigned state, bool typesCharacter) {
+        text->reachedWindowFirst(keycode, state, typesCharacter);
+    });
     p.keys->setReleaseObserver([self] {
         Parts& parts = *self->parts_;
         if (parts.text->isBusy()) parts.loop.post([self] { self->parts_->text->run(); });

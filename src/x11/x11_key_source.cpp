@@ -37,6 +37,16 @@ unsigned coreBitOfModifierKeysym(std::uint32_t keysym) {
     }
 }
 
+// A press that puts one character before the caret and does nothing else.
+bool typesCharacter(const platform::KeyEvent& key) {
+    using platform::Modifier;
+    if (key.modifiers.has(Modifier::control) || key.modifiers.has(Modifier::alt) || key.modifiers.has(Modifier::super))
+        return false;
+    if (key.text.empty()) return false;
+    const auto first = static_cast<unsigned char>(key.text[0]);
+    return first >= 0x20 && first != 0x7F;
+}
+
 }  // namespace
 
 using platform::KeyEvent;
@@ -198,6 +208,8 @@ void X11KeySource::onRawPress(std::uint32_t keycode, bool fromXTest, unsigned lo
     KeyEvent key = describe(keycode, modifiersOfCoreState(keyboard_.coreModifierMask()));
     key.own = own;
     key.keepable = false;
+    if (!own && holding_ && reachedWindow_ && isTypingKeysym(keyboard_.baseKeysym(keycode)))
+        reachedWindow_(keycode, keyboard_.coreModifierMask(), typesCharacter(key));
     listener_->keyPressed(key);
 }
 

@@ -66,6 +66,12 @@ public:
     // Receives each held press that passes: its keycode and core modifier state.
     using PassLater = std::function<void(std::uint32_t keycode, unsigned coreState)>;
     void setPassLater(PassLater passLater) { passLater_ = std::move(passLater); }
+    // Receives each press of a key that would be held which reached the window all the same while
+    // holding: it was on its way before the hold began (the monitor fell behind the typist). Called
+    // before the listener hears of it; `typesCharacter` is false for keys that delete, move the
+    // caret or carry Control, Alt or the logo key.
+    using ReachedWindow = std::function<void(std::uint32_t keycode, unsigned coreState, bool typesCharacter)>;
+    void setReachedWindow(ReachedWindow reachedWindow) { reachedWindow_ = std::move(reachedWindow); }
     // The modifier keys to press with a key so that it carries the Shift, Control, Alt and logo
     // bits of `coreState`.
     std::vector<std::uint32_t> modifierKeycodesOf(unsigned coreState);
@@ -101,6 +107,7 @@ private:
     std::vector<std::uint32_t> holdKeycodes_;     // sorted: held whole, or by modifier set if in partial_
     std::vector<std::uint32_t> partialKeycodes_;  // sorted
     PassLater passLater_;
+    ReachedWindow reachedWindow_;
     platform::KeyListener* listener_ = nullptr;
     std::vector<platform::KeyChord> wanted_;
     std::vector<platform::KeyChord> unclaimed_;

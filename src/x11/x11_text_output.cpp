@@ -55,18 +55,58 @@ void X11TextOutput::replaceBeforeCaret(const platform::TextEdit& edit, Completio
     enqueue(std::move(pending));
 }
 
-void X11TextOutput::sendLater(std::uint32_t keycode, unsigned coreState) {
+X11TextOutput::Pending X11TextOutput::usersKey(std::uint32_t keycode, unsigned coreState,
+                                               std::vector<std::uint32_t> modifiers) {
     Pending pending;
     pending.job.finalKeycode = keycode;
     pending.job.finalIsUsers = true;
     pending.job.finalState = coreState;
-    pending.job.finalModifiers = keys_.modifierKeycodesOf(coreState);
-    enqueue(std::move(pending));
+    pending.job.finalModifiers = std::move(modifiers);
+    return pending;
+}
+
+void X11TextOutput::sendLater(std::uint32_t keycode, unsigned coreState) {
+    enqueue(usersKey(keycode, coreState, keys_.modifierKeycodesOf(coreState)));
+}
+
+void X11TextOutput::reachedWindowFirst(std::uint32_t keycode, unsigned coreState, bool typesCharacter) {
+    // Only the first edit of a hold can be overtaken: the hold began when it was asked for, and
+    // every key since then is held.
+    if (pending_.empty()) return;
+    Pending& edit = pending_.front();
+    if (edit.submitted || edit.givenUp || edit.job.finalIsUsers) return;
+    const auto behindEdit = pending_.begin() + 1;
+    if (typesCharacter) {
+        ++edit.job.backspaces;
+        const auto at = behindEdit + static_cast<std::ptrdiff_t>(edit.takenBack++);
+        pending_.insert(at, usersKey(keycode, coreState, keys_.modifierKeycodesOf(coreState)));  // `edit` is stale now
+        return;
+    }
+    // The keys taken back so far stay where they are in the window.
+    pending_.erase(behindEdit, behindEdit + static_cast<std::ptrdiff_t>(edit.takenBack));
+    Completion done = std::move(edit.done);
+    if (edit.job.finalKeycode) {
+        // A key kept from the application still reaches it.
+        edit.job.backspaces = 0;
+        edit.job.text.clear();
+        edit.takenBack = 0;
+        edit.givenUp = true;
+    } else {
+        pending_.pop_front();
+    }
+    loop_.post([done = std::move(done)] {
+        if (done) done({platform::EditOutcome::failed, "skip=typed-ahead"});
+    });
+    postRun();  // with nothing left to type, the user's keys are let go
 }
 
 void X11TextOutput::enqueue(Pending pending) {
     idleSince_.reset();
     pending_.push_back(std::move(pending));
+    postRun();
+}
+
+void X11TextOutput::postRun() {
     std::weak_ptr<bool> alive = alive_;
     loop_.post([this, alive] {
         if (auto live = alive.lock(); live && *live) run();
@@ -77,6 +117,9 @@ void X11TextOutput::run() {
     timer_.reset();
     std::optional<double> next;
     while (true) {
+        // Keys the connection has already read may have reached the window before the next edit:
+        // they are looked at (reachedWindowFirst) before it is typed.
+        if (!pending_.empty() && !pending_.front().submitted && afterTyping_) afterTyping_();
         if (!pending_.empty() && !pending_.front().submitted) {
             pending_.front().submitted = true;
             pending_.front().droppedBefore = typer_.charactersDropped();

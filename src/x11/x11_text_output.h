@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "platform/main_loop.h"
 #include "platform/text_output.h"
@@ -30,6 +31,12 @@ public:
 
     // Sends one of the user's keys, held while an edit was typed, after everything queued so far.
     void sendLater(std::uint32_t keycode, unsigned coreState);
+    // One of the user's keys reached the window although keys were held (X11KeySource's
+    // ReachedWindow). Before the edit asked for last has begun, that key stands after the text the
+    // edit replaces: a character is deleted with it and typed again right behind it; any other key
+    // (a deletion, a caret move, a shortcut) makes the edit impossible to place, so it is given up
+    // and the window keeps what was typed.
+    void reachedWindowFirst(std::uint32_t keycode, unsigned coreState, bool typesCharacter);
 
     // Runs what is due now (also called when a held key is released).
     void run();
@@ -43,9 +50,14 @@ private:
         Completion done;
         bool submitted = false;
         std::size_t droppedBefore = 0;
+        // Keys of the user's deleted with the edit, queued right behind it to be typed again.
+        std::size_t takenBack = 0;
+        bool givenUp = false;
     };
+    static Pending usersKey(std::uint32_t keycode, unsigned coreState, std::vector<std::uint32_t> modifiers);
     void schedule(double at);
     void enqueue(Pending pending);
+    void postRun();
     // Lets the user's keys go once our own have all arrived; when to look again otherwise.
     std::optional<double> releaseHeldKeysWhenArrived();
 

@@ -2,6 +2,8 @@
 // through XTest as a user would, at 25 keys/s and in bursts.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,7 +33,8 @@ protected:
         session() = DesktopSession::start({}, &whyNot);
         skipReason() = whyNot;
         if (!session()) return;
-        monitor() = session()->launch({TOLVA_CLI_BINARY, "run"}, "tolva-run");
+        // Its event log and status file go to the session's folder.
+        monitor() = session()->launch({TOLVA_CLI_BINARY, "run"}, "tolva-run", {{"TMPDIR", session()->folder()}});
         // It says so on its standard error once it watches the display.
         ready() = pollUntil(
             [] {
@@ -63,6 +66,14 @@ protected:
         std::vector<std::string> argv = {TOLVA_CLI_BINARY, "settings"};
         argv.insert(argv.end(), args.begin(), args.end());
         return session()->run(argv);
+    }
+
+    // How many decisions of the monitor's event log contain `text`.
+    static std::size_t loggedDecisions(const std::string& text) {
+        const std::string log = readFile(session()->path("tolva-events.log")).value_or("");
+        std::size_t count = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
+        return count;
     }
 
     static std::unique_ptr<DesktopSession>& session() {
@@ -226,6 +237,37 @@ TEST_F(MonitorE2eTest, KeysTypedWhileALongConversionIsTypedArriveAfterItInOrder)
                                    kFastDelayMs));
         EXPECT_TRUE(client.waitForText(afterReturn(kLongText) + "Ok, hello world\n", 60.0))
             << clientName(kind) << ": " << client.text();
+    }
+}
+
+// A monitor that falls behind the typist (a loaded machine; here it is stopped while the keys are
+// typed) finds the second space and the keys after it already in the window: those keys are taken
+// back and typed again after the Chinese, and when one of them is not plain text (a BackSpace, a
+// Tab) the conversion is given up and the window keeps what was typed.
+TEST_F(MonitorE2eTest, KeysThatReachTheWindowBeforeALateConversionStayInOrder) {
+    struct Case {
+        std::vector<std::string> keys;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{"s", "u", "3", "c", "l", "3", "space", "space", "d", "O", "n", "e"}, "你好dOne"},
+        {{"s", "u", "3", "c", "l", "3", "space", "space", "BackSpace", "x"}, "su3cl3 x"},
+        {{"5", "j", "slash", "j", "p", "6", "space", "space", "Tab", "x"}, "5j/jp6  \tx"},
+    };
+    for (ClientKind kind : {ClientKind::xterm, ClientKind::gtk, ClientKind::qt}) {
+        for (const Case& c : cases) {
+            Client client = start(kind);
+            ASSERT_NE(client.window, 0u);
+            const std::size_t decided = loggedDecisions("ok -> ");
+            ASSERT_EQ(::kill(monitor().pid(), SIGSTOP), 0);
+            const bool typed = session()->key(c.keys, kUserDelayMs);
+            ASSERT_EQ(::kill(monitor().pid(), SIGCONT), 0);
+            ASSERT_TRUE(typed);
+            // Once it has decided on the second space it has seen every key typed before it went on.
+            EXPECT_TRUE(pollUntil([&] { return loggedDecisions("ok -> ") > decided; }, 20.0));
+            ASSERT_TRUE(session()->key({"Return"}));
+            EXPECT_TRUE(client.waitForText(afterReturn(c.expected))) << clientName(kind) << ": " << client.text();
+        }
     }
 }
 
