@@ -27,6 +27,7 @@
 #include "linux/private_files.h"
 #include "linux/runtime_instance_lock.h"
 #include "linux/system_clocks.h"
+#include "linux/writer_thread.h"
 #include "linux/xdg_autostart.h"
 #include "x11/display_readiness.h"
 #include "x11/x11_desktop.h"
@@ -147,8 +148,14 @@ int run(CommandArgs args) {
     app::DiagnosticLog::configure({std::make_shared<linux_host::PosixPrivateFiles>(), logFolder(), {}});
     // Told once when the event log or the status file is refused (another user's file, a link).
     app::DiagnosticLog::tellRefusal([](const std::string& message) { std::cerr << "tolva: " << message << '\n'; });
-    // The event log is written after each decision, not during it.
-    app::DiagnosticLog::deferWrites([&loop](std::function<void()> job) { loop.post(std::move(job)); });
+    // The event log and the status file are written on a thread of their own: a grabbed key waits
+    // for the main loop, never for the disk.
+    linux_host::WriterThread writer;
+    app::DiagnosticLog::deferWrites([&writer](std::function<void()> job) { writer.post(std::move(job)); });
+    // On any way out, before the writer ends (it runs what was handed to it first).
+    struct StopDeferring {
+        ~StopDeferring() { app::DiagnosticLog::deferWrites(nullptr); }
+    } stopDeferring;
 
     const auto autostartFolder = linux_host::XdgAutostart::defaultFolder();
     const auto executable = linux_host::XdgAutostart::ownExecutable();
@@ -187,6 +194,7 @@ int run(CommandArgs args) {
     pulse.reset();
     monitor.stop();
     app::DiagnosticLog::deferWrites(nullptr);
+    writer.drain();
     app::DiagnosticLog::flush();
     writeStatus(false);
     std::cerr << "tolva run: stopped after " << monitor.keysSeen() << " keys and " << monitor.converts()

@@ -14,6 +14,7 @@
 #include "linux/runtime_instance_lock.h"
 #include "linux/syslog_system_log.h"
 #include "linux/system_clocks.h"
+#include "linux/writer_thread.h"
 #include "linux/xdg_autostart.h"
 #include "platform/desktop_roles.h"
 #include "qt/desktop_url_opener.h"
@@ -47,8 +48,14 @@ int main(int argc, char** argv) {
         [](const std::string& message) { std::fprintf(stderr, "tolva-app: %s\n", message.c_str()); });
 
     qt::QtMainLoop loop;
-    // The event log is written after each decision, not during it.
-    app::DiagnosticLog::deferWrites([&loop](std::function<void()> job) { loop.post(std::move(job)); });
+    // The event log and the status file are written on a thread of their own: a grabbed key waits
+    // for the main loop, never for the disk.
+    linux_host::WriterThread writer;
+    app::DiagnosticLog::deferWrites([&writer](std::function<void()> job) { writer.post(std::move(job)); });
+    // On any way out, before the writer ends (it runs what was handed to it first).
+    struct StopDeferring {
+        ~StopDeferring() { app::DiagnosticLog::deferWrites(nullptr); }
+    } stopDeferring;
     linux_host::MonotonicUptimeClock clock;
     linux_host::SystemWallClock wallClock;
 
@@ -86,6 +93,7 @@ int main(int argc, char** argv) {
     const int status = QApplication::exec();
     controller->shutDown();
     app::DiagnosticLog::deferWrites(nullptr);
+    writer.drain();
     app::DiagnosticLog::flush();
     return status;
 }

@@ -3,9 +3,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,30 @@ TEST_F(StatusFileTest, RewrittenOnlyWhenMoreThanTheTimeChanged) {
     useFiles(files, "/diag");
     EXPECT_TRUE(tolva::app::writeStatusFile(snapshot));
     EXPECT_EQ(files->replaces, 4);
+}
+
+TEST_F(StatusFileTest, DeferredWriteLeavesTheCallerAndOneThatFailedIsMadeAgain) {
+    auto files = std::make_shared<CountingFiles>();
+    useFiles(files, "/diag");
+    std::vector<std::function<void()>> jobs;
+    DiagnosticLog::deferWrites([&jobs](std::function<void()> job) { jobs.push_back(std::move(job)); });
+    const std::string path = "/diag/tolva-status.txt";
+    const StatusSnapshot snapshot = tolva::app::currentStatusSnapshot(true, true, true, MonitorStatus{1, 0, "a"});
+
+    EXPECT_TRUE(tolva::app::writeStatusFile(snapshot));
+    EXPECT_EQ(files->replaces, 0);  // the caller did not wait for the file
+    EXPECT_TRUE(tolva::app::writeStatusFile(snapshot));
+    ASSERT_EQ(jobs.size(), 1u);  // the same text is handed over once
+
+    files->files.setFailing(true);
+    jobs[0]();
+    EXPECT_EQ(files->replaces, 1);
+    EXPECT_EQ(files->files.contents(path), std::nullopt);
+    files->files.setFailing(false);
+    EXPECT_TRUE(tolva::app::writeStatusFile(snapshot));
+    ASSERT_EQ(jobs.size(), 2u);
+    jobs[1]();
+    EXPECT_EQ(files->files.contents(path), tolva::app::statusFileText(snapshot));
 }
 
 TEST_F(StatusFileTest, RealFileIsReplacedPrivatelyAndAtomically) {

@@ -105,6 +105,20 @@ void deferWrites(std::function<void(std::function<void()> job)> later) {
     shared.later = std::move(later);
 }
 
+void runFileWork(std::function<void()> job) {
+    std::function<void(std::function<void()>)> later;
+    {
+        State& shared = state();
+        std::lock_guard guard(shared.lock);
+        later = shared.later;
+    }
+    if (later) {
+        later(std::move(job));
+    } else {
+        job();
+    }
+}
+
 void flush() {
     State& shared = state();
     std::string lines;

@@ -67,11 +67,13 @@ void noteRefused(std::string_view reason);
 // The message of the first refusal since configure(), for the status panel or the onboarding.
 std::optional<std::string> refusal();
 
-// How writes of the event log are put off: `later` runs its job soon (a program posts it to its
-// main loop), so that a decision never waits for the disk; lines that come before the job runs are
-// written together, in order. Without it (the default) every line is written at once. Kept until
-// reset().
+// How writes of the event log and the status file are put off: `later` runs its job soon, in the
+// order given (a program hands it to a thread that writes), so that a decision never waits for the
+// disk; lines that come before the job runs are written together, in order. Without it (the
+// default) every write happens at once. Kept until reset().
 void deferWrites(std::function<void(std::function<void()> job)> later);
+// Runs a write of a diagnostic file the way deferWrites() said: through `later`, or now.
+void runFileWork(std::function<void()> job);
 // Writes the lines still waiting for their deferred write (before the program ends).
 void flush();
 

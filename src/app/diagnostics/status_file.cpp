@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <ctime>
+#include <memory>
+#include <mutex>
 
 #include "app/diagnostics/diagnostic_log.h"
 
@@ -17,10 +20,18 @@ struct LastWrite {
     std::uint64_t generation = 0;
     std::string path;
     std::string textWithoutTime;
+    bool operator==(const LastWrite&) const = default;
 };
 
-LastWrite& lastWrite() {
-    static LastWrite shared;
+// Set when a write is asked for and cleared again by a write that failed, which may run on the
+// thread the diagnostic writes are deferred to.
+struct LastWriteGuarded {
+    std::mutex lock;
+    LastWrite value;
+};
+
+LastWriteGuarded& lastWrite() {
+    static LastWriteGuarded shared;
     return shared;
 }
 
@@ -85,13 +96,25 @@ bool writeStatusFile(const StatusSnapshot& snapshot) {
     const std::string comparable = statusFileText(timeless);
     const std::string path = statusFilePath();
     const std::uint64_t generation = DiagnosticLog::setupGeneration();
-    LastWrite& last = lastWrite();
-    if (last.generation == generation && last.path == path && last.textWithoutTime == comparable) return true;
-    const auto replaced = files->replace(path, statusFileText(snapshot));
-    if (replaced.status == platform::PrivateFileStatus::refused) DiagnosticLog::noteRefused(replaced.reason);
-    if (replaced.status != platform::PrivateFileStatus::ok) return false;
-    last = LastWrite{generation, path, comparable};
-    return true;
+    LastWriteGuarded& last = lastWrite();
+    LastWrite wanted{generation, path, comparable};
+    {
+        std::lock_guard guard(last.lock);
+        if (last.value == wanted) return true;
+        last.value = wanted;
+    }
+    // Read back only when the write ran at once.
+    auto written = std::make_shared<std::atomic<bool>>(true);
+    DiagnosticLog::runFileWork(
+        [files = std::move(files), text = statusFileText(snapshot), wanted = std::move(wanted), written, &last] {
+            const auto replaced = files->replace(wanted.path, text);
+            if (replaced.status == platform::PrivateFileStatus::refused) DiagnosticLog::noteRefused(replaced.reason);
+            if (replaced.status == platform::PrivateFileStatus::ok) return;
+            *written = false;
+            std::lock_guard guard(last.lock);
+            if (last.value == wanted) last.value = LastWrite{};
+        });
+    return *written;
 }
 
 }  // namespace tolva::app

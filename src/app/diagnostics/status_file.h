@@ -53,6 +53,8 @@ std::string statusFilePath();
 // unless everything but the time equals what the last successful write of this setup put there: the
 // "time=" line therefore tells when the content last changed. False when it was not written (no file
 // operations configured, or a refused or failed write); the previous file then stays as it was.
+// With the writes deferred (DiagnosticLog::deferWrites) it is true once the write is handed over,
+// and a write that fails is made again at the next call.
 bool writeStatusFile(const StatusSnapshot& snapshot);
 
 }  // namespace tolva::app
