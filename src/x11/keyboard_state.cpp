@@ -29,9 +29,23 @@ std::unique_ptr<KeyboardState> KeyboardState::create(Display* display) {
     if (deviceId < 0) return nullptr;
     std::unique_ptr<KeyboardState> keyboard(new KeyboardState(display, eventBase, deviceId));
     if (!keyboard->loadKeymap()) return nullptr;
-    const unsigned long events = XkbNewKeyboardNotifyMask | XkbMapNotifyMask | XkbStateNotifyMask;
+    keyboard->readRepeatControls();
+    const unsigned long events =
+        XkbNewKeyboardNotifyMask | XkbMapNotifyMask | XkbStateNotifyMask | XkbControlsNotifyMask;
     XkbSelectEvents(display, XkbUseCoreKbd, events, events);
     return keyboard;
+}
+
+void KeyboardState::readRepeatControls() {
+    repeats_ = false;
+    XkbDescPtr description = XkbAllocKeyboard();
+    if (description == nullptr) return;
+    if (XkbGetControls(display_, XkbRepeatKeysMask | XkbControlsEnabledMask, description) == Success &&
+        description->ctrls != nullptr) {
+        repeats_ = (description->ctrls->enabled_ctrls & XkbRepeatKeysMask) != 0;
+        repeatDelayMs_ = description->ctrls->repeat_delay;
+    }
+    XkbFreeKeyboard(description, 0, True);
 }
 
 KeyboardState::KeyboardState(Display* display, int eventBase, std::int32_t deviceId)
@@ -71,6 +85,7 @@ bool KeyboardState::handleEvent(const XEvent& event) {
     switch (xkb.any.xkb_type) {
         case XkbNewKeyboardNotify:
         case XkbMapNotify: stale_ = true; return true;
+        case XkbControlsNotify: readRepeatControls(); return true;
         case XkbStateNotify:
             if (handles_->state != nullptr)
                 xkb_state_update_mask(handles_->state, xkb.state.base_mods, xkb.state.latched_mods,
@@ -138,6 +153,12 @@ std::vector<std::string> KeyboardState::layoutNames() const {
         names.emplace_back(name != nullptr ? name : "");
     }
     return names;
+}
+
+std::optional<unsigned> KeyboardState::repeatDelayMs(std::uint32_t keycode) {
+    refreshIfStale();
+    if (!repeats_ || xkb_keymap_key_repeats(handles_->keymap, keycode) == 0) return std::nullopt;
+    return repeatDelayMs_;
 }
 
 bool KeyboardState::isModifierKey(std::uint32_t keycode) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ public:
     std::vector<std::string> layoutNames() const;
     // Whether the key is a modifier (Shift, Control, Alt, the logo key...).
     bool isModifierKey(std::uint32_t keycode);
+    // How long the key must be held before the server repeats it to the focused window (XKB's
+    // RepeatKeys control, read again when the server announces a change); nothing when it never
+    // repeats. Raw input carries no repeats, so this is all there is to know of them.
+    std::optional<unsigned> repeatDelayMs(std::uint32_t keycode);
 
     // The map changed (for example by our own binding): fetch it again before the next lookup.
     void markStale() { stale_ = true; }
@@ -62,6 +67,7 @@ private:
     KeyboardState(Display* display, int eventBase, std::int32_t deviceId);
     void refreshIfStale() const;
     bool loadKeymap() const;
+    void readRepeatControls();
 
     Display* display_;
     int eventBase_;
@@ -69,6 +75,8 @@ private:
     std::unique_ptr<Handles> handles_;
     mutable bool stale_ = false;
     mutable int keymapLoads_ = 0;
+    bool repeats_ = false;  // RepeatKeys is on
+    unsigned repeatDelayMs_ = 0;
 };
 
 }  // namespace tolva::x11

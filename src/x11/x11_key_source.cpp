@@ -168,8 +168,10 @@ bool X11KeySource::handleEvent(XEvent& event) {
     if (keyboard_.handleEvent(event)) return true;
     if (auto input = raw_.read(event)) {
         switch (input->kind) {
-            case RawInput::Kind::keyPress: onRawPress(input->detail, input->fromXTest, event.xany.serial); break;
-            case RawInput::Kind::keyRelease: noteReleased(input->detail); break;
+            case RawInput::Kind::keyPress:
+                onRawPress(input->detail, input->fromXTest, event.xany.serial, input->time);
+                break;
+            case RawInput::Kind::keyRelease: noteReleased(input->detail, input->time); break;
             case RawInput::Kind::buttonPress:
                 // Buttons 4 to 7 are the scroll wheel: they move no caret.
                 if ((input->detail <= 3 || input->detail >= 8) && listener_ != nullptr && !standingDown())
@@ -192,12 +194,13 @@ bool X11KeySource::handleEvent(XEvent& event) {
     return false;
 }
 
-void X11KeySource::onRawPress(std::uint32_t keycode, bool fromXTest, unsigned long serial) {
+void X11KeySource::onRawPress(std::uint32_t keycode, bool fromXTest, unsigned long serial, unsigned long time) {
     // On a real keyboard only XTEST presses can be ours; on a virtual server the user's come from
     // the XTEST device too, and the ledger tells them apart.
     const bool own = fromXTest && ledger_.take(keycode);
     if (!own) heldByUser_.insert(keycode);
     if (keyboard_.isModifierKey(keycode)) return;
+    endRunIfRepeated(time);
     if (grabs_.matchedAt(keycode, keyboard_.coreModifierMask(), serial) || wholeKeys_.matchedAt(keycode, serial)) {
         // The grab delivers this press next; it is reported from there, keepable.
         if (own) ++ownGrabbedPending_[keycode];
@@ -210,7 +213,27 @@ void X11KeySource::onRawPress(std::uint32_t keycode, bool fromXTest, unsigned lo
     key.keepable = false;
     if (!own && holding_ && reachedWindow_ && isTypingKeysym(keyboard_.baseKeysym(keycode)))
         reachedWindow_(keycode, keyboard_.coreModifierMask(), typesCharacter(key));
+    if (!own) mayRepeat_[keycode] = time;
     listener_->keyPressed(key);
+}
+
+void X11KeySource::endRunIfRepeated(unsigned long now) {
+    // The first repeat comes after the delay; a hold a little shorter counts too, since the two
+    // clocks' rounding and the timer's are not known.
+    constexpr unsigned kMarginMs = 30;
+    bool repeated = false;
+    for (auto entry = mayRepeat_.begin(); entry != mayRepeat_.end();) {
+        const std::optional<unsigned> delay = keyboard_.repeatDelayMs(entry->first);
+        // Server times are 32-bit milliseconds that wrap.
+        const auto held = static_cast<std::uint32_t>(now - entry->second);
+        if (delay && held + kMarginMs >= *delay) {
+            repeated = true;
+            entry = mayRepeat_.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    if (repeated && listener_ != nullptr && !standingDown()) listener_->caretMayHaveMoved();
 }
 
 void X11KeySource::onGrabbedPress(std::uint32_t keycode, unsigned state, unsigned long time) {
@@ -239,7 +262,9 @@ void X11KeySource::onGrabbedPress(std::uint32_t keycode, unsigned state, unsigne
     }
 }
 
-void X11KeySource::noteReleased(std::uint32_t keycode) {
+void X11KeySource::noteReleased(std::uint32_t keycode, std::optional<unsigned long> time) {
+    if (time) endRunIfRepeated(*time);
+    mayRepeat_.erase(keycode);
     if (heldByUser_.erase(keycode) != 0 && releaseObserver_) releaseObserver_();
 }
 

@@ -91,9 +91,12 @@ public:
 private:
     void applyGrabs();
     platform::KeyEvent describe(std::uint32_t keycode, platform::Modifiers modifiers);
-    void onRawPress(std::uint32_t keycode, bool fromXTest, unsigned long serial);
+    void onRawPress(std::uint32_t keycode, bool fromXTest, unsigned long serial, unsigned long time);
     void onGrabbedPress(std::uint32_t keycode, unsigned state, unsigned long time);
-    void noteReleased(std::uint32_t keycode);
+    void noteReleased(std::uint32_t keycode, std::optional<unsigned long> time = std::nullopt);
+    // A key the application got while it was held long enough to repeat, which raw input does not
+    // show: the window holds more than the run, so the run ends (once per hold).
+    void endRunIfRepeated(unsigned long now);
     bool standingDown() { return standDown_ && standDown_(); }
     std::optional<KeyCombo> comboOf(const platform::KeyChord& chord);
 
@@ -112,6 +115,9 @@ private:
     std::vector<platform::KeyChord> wanted_;
     std::vector<platform::KeyChord> unclaimed_;
     std::set<std::uint32_t> heldByUser_;
+    // The user's keys down now that reached the window and may repeat there: since when (server
+    // time, milliseconds).
+    std::map<std::uint32_t, unsigned long> mayRepeat_;
     std::map<std::uint32_t, int> ownGrabbedPending_;
     std::optional<std::uint32_t> lastKept_;
     StandDown standDown_;

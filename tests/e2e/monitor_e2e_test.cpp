@@ -4,8 +4,10 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness/desktop_session.h"
@@ -268,6 +270,26 @@ TEST_F(MonitorE2eTest, KeysThatReachTheWindowBeforeALateConversionStayInOrder) {
             ASSERT_TRUE(session()->key({"Return"}));
             EXPECT_TRUE(client.waitForText(afterReturn(c.expected))) << clientName(kind) << ": " << client.text();
         }
+    }
+}
+
+// Raw input shows no auto-repeat: a key held until the server repeats it into the window ends the
+// run, so that a double space after it converts nothing instead of deleting the wrong characters.
+TEST_F(MonitorE2eTest, AKeyHeldUntilItRepeatsEndsTheRun) {
+    for (ClientKind kind : {ClientKind::xterm, ClientKind::gtk, ClientKind::qt}) {
+        Client client = start(kind);
+        ASSERT_TRUE(session()->type("su3cl", kUserDelayMs));
+        ASSERT_EQ(session()->run({"xdotool", "keydown", "3"}), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // the user holds the key
+        ASSERT_EQ(session()->run({"xdotool", "keyup", "3"}), 0);
+        ASSERT_TRUE(session()->type("  ", kUserDelayMs));
+        ASSERT_TRUE(session()->key({"Return"}));
+        ASSERT_TRUE(pollUntil([&] { return client.text().ends_with("\n"); }, 20.0)) << client.text();
+        const std::string text = client.text();
+        // "su3cl" and the held key's 3s as the window got them, the two spaces, the line break.
+        EXPECT_TRUE(text.starts_with("su3cl33") && text.ends_with("  \n") &&
+                    text.find_first_not_of('3', 5) == text.size() - 3)
+            << clientName(kind) << ": " << text;
     }
 }
 
