@@ -5,7 +5,8 @@
 #   build        optimised (Release, -O2), warnings as errors: every test; the benchmarks compiled
 #   build-asan   Debug with AddressSanitizer + UndefinedBehaviorSanitizer: every test
 #   build-tsan   ThreadSanitizer: the tests whose code runs on several threads (construction
-#                reads the lexicon on two threads; the search keeps buffers per thread)
+#                reads the lexicon on two threads; the search keeps buffers per thread; the
+#                diagnostic files are written on a thread of their own)
 #   build-clang  clang with ASan + UBSan and libFuzzer (warnings shown, not errors): the engine and
 #                the layers the fuzz targets reach, and a run of each CI_FUZZ_TARGETS
 #                target for FUZZ_SECONDS (default 20) from its seed corpus
@@ -32,10 +33,10 @@ TOLVA_TARGETS=all scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTOLVA_S
 ctest --test-dir build-asan --output-on-failure -j2
 
 step "ThreadSanitizer build: the threaded tests"
-TOLVA_TARGETS="engine_construction_test engine_search_test" scripts/build.sh build-tsan \
+TOLVA_TARGETS="engine_construction_test engine_search_test app_writer_thread_test" scripts/build.sh build-tsan \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVA_TSAN=ON -DBUILD_TESTING=ON
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j2 \
-    -R '^engine/(construction|search)_test$'
+    -R '^(engine/(construction|search)|app/writer_thread)_test$'
 
 step "clang build with libFuzzer: short fuzz runs"
 FUZZ_SECONDS=${FUZZ_SECONDS:-20} FUZZ_WERROR=${FUZZ_WERROR:-OFF} scripts/fuzz.sh build-clang ${CI_FUZZ_TARGETS}

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "app/diagnostics/diagnostic_log.h"
+#include "app/diagnostics/status_file.h"
+#include "app/temp_folder_fixture.h"
+#include "linux/private_files.h"
 #include "linux/writer_thread.h"
 
 namespace {
@@ -37,6 +43,36 @@ TEST(WriterThreadTest, EndingRunsWhatIsStillQueued) {
     }
     ASSERT_EQ(ran.size(), 50u);
     EXPECT_EQ(ran.back(), 49);
+}
+
+// The diagnostic files as tolva run writes them: decisions recorded on this thread while the writer
+// appends and replaces on its own. Every line arrives once, in order, and the status file ends whole.
+TEST(WriterThreadTest, DiagnosticFilesWrittenThroughItKeepEveryLineInOrder) {
+    namespace DiagnosticLog = tolva::app::DiagnosticLog;
+    TempFolder folder;
+    DiagnosticLog::reset();
+    DiagnosticLog::configure(
+        {std::make_shared<tolva::linux_host::PosixPrivateFiles>(), folder.path(), [] { return std::string("t"); }});
+    std::string expected;
+    {
+        WriterThread writer;
+        DiagnosticLog::deferWrites([&writer](std::function<void()> job) { writer.post(std::move(job)); });
+        for (int i = 0; i < 400; ++i) {
+            DiagnosticLog::record("space", std::to_string(i), "skip=first-space", "app");
+            expected += "t space buf=\"" + std::to_string(i) + "\" skip=first-space front=app\n";
+            tolva::app::writeStatusFile(
+                tolva::app::currentStatusSnapshot(true, true, true, tolva::app::MonitorStatus{i, 0, "n"}));
+        }
+        DiagnosticLog::deferWrites(nullptr);
+        writer.drain();
+    }
+    DiagnosticLog::flush();
+    EXPECT_EQ(readText(folder.file("tolva-events.log")), expected);
+    const auto status = readText(folder.file("tolva-status.txt"));
+    ASSERT_TRUE(status);
+    EXPECT_NE(status->find("keys=399\n"), std::string::npos);
+    EXPECT_TRUE(status->ends_with("t space buf=\"399\" skip=first-space front=app")) << *status;
+    DiagnosticLog::reset();
 }
 
 }  // namespace
