@@ -28,6 +28,14 @@ constexpr const char* kLongText =
     "檔案顯示無法設定使用郵件名稱開啟視窗錯誤可以程式建立所有儲存一個如果搜尋資料自動位置連線目前執行刪除清單選項大小寫"
     "入";
 
+// 180 keys (the most the session keeps) that convert to more than 100 characters, more kinds of them
+// than there are spare keycodes: the start of kLongRun, then single-key syllables.
+std::string hundredCharacterRun() {
+    std::string keys = std::string(kLongRun).substr(0, 57);
+    while (keys.size() + 3 <= 180) keys += "5tu";
+    return keys;
+}
+
 class MonitorE2eTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -219,12 +227,17 @@ TEST_F(MonitorE2eTest, KeysTypedRightAfterAConversionArriveAfterItInOrder) {
 }
 
 TEST_F(MonitorE2eTest, ALongConversionArrivesCompleteAndInOrder) {
+    const std::string keys = hundredCharacterRun();
+    const std::optional<std::string> converted = session()->output({TOLVA_CLI_BINARY, "replace", keys});
+    ASSERT_TRUE(converted);
+    const std::string text = converted->substr(0, converted->find('\n'));
+    ASSERT_GE(text.size(), 100u * 3) << text;  // at least 100 characters of three bytes each
     for (ClientKind kind : {ClientKind::xterm, ClientKind::gtk, ClientKind::qt}) {
         Client client = start(kind);
         // Return converts and reaches the window after the last character.
-        ASSERT_TRUE(session()->type(kLongRun, kBurstDelayMs));
+        ASSERT_TRUE(session()->type(keys, kBurstDelayMs));
         ASSERT_TRUE(session()->key({"Return"}));
-        EXPECT_TRUE(client.waitForText(afterReturn(kLongText), 60.0)) << clientName(kind) << ": " << client.text();
+        EXPECT_TRUE(client.waitForText(afterReturn(text), 60.0)) << clientName(kind) << ": " << client.text();
     }
 }
 
