@@ -28,10 +28,14 @@
 #include <poll.h>
 
 #include "harness/desktop_session.h"
+#include "latency_stats.h"
 #include "x11/keyboard_state.h"
 
 namespace {
 
+using tolva::bench::print;
+using tolva::bench::stats;
+using tolva::bench::Stats;
 using tolva::e2e::DesktopSession;
 using Clock = std::chrono::steady_clock;
 
@@ -112,29 +116,6 @@ private:
     unsigned long window_ = 0;
     std::unique_ptr<tolva::x11::KeyboardState> keyboard_;
 };
-
-struct Stats {
-    double p50 = 0, p99 = 0, max = 0;
-    std::size_t n = 0;
-};
-
-Stats stats(std::vector<double> samples) {
-    Stats s;
-    s.n = samples.size();
-    if (samples.empty()) return s;
-    std::sort(samples.begin(), samples.end());
-    auto at = [&](double q) {
-        return samples[std::min(samples.size() - 1, static_cast<std::size_t>(q * static_cast<double>(samples.size())))];
-    };
-    s.p50 = at(0.50);
-    s.p99 = at(0.99);
-    s.max = samples.back();
-    return s;
-}
-
-void print(const char* name, const Stats& s) {
-    std::printf("%-34s n=%-4zu p50=%7.3f ms  p99=%7.3f ms  max=%7.3f ms\n", name, s.n, s.p50, s.p99, s.max);
-}
 
 class Bench {
 public:
