@@ -157,8 +157,8 @@ int main(int argc, char** argv) {
     }
     const platform::MonitorRoles desktopRoles = desktop->roles();
     TimedKeys keys(desktopRoles.keys);
-    const platform::MonitorRoles roles{desktopRoles.loop,  desktopRoles.clock,        keys,
-                                       desktopRoles.text,  desktopRoles.focus,        desktopRoles.inputMethods,
+    const platform::MonitorRoles roles{desktopRoles.loop,        desktopRoles.clock,    keys,
+                                       desktopRoles.text,        desktopRoles.focus,    desktopRoles.inputMethods,
                                        desktopRoles.secureInput, desktopRoles.readiness};
     sim::MemoryPreferencesStore preferences;
     app::SettingsStore settings(preferences);
@@ -184,8 +184,9 @@ int main(int argc, char** argv) {
     bench::print("letter: the monitor's part", bench::stats(letters.monitor));
     bench::print("grabbed space: request -> decision", bench::stats(spaces.total));
     bench::print("grabbed space: the monitor's part", bench::stats(spaces.monitor));
-    if (monitor->converts() != 0) std::printf("x11_decision_bench: %lld conversions, none expected\n",
-                                               static_cast<long long>(monitor->converts()));
+    if (monitor->converts() != 0)
+        std::printf("x11_decision_bench: %lld conversions, none expected\n",
+                    static_cast<long long>(monitor->converts()));
     monitor->stop();
     return 0;
 }

@@ -85,7 +85,13 @@ bool KeyboardState::handleEvent(const XEvent& event) {
     switch (xkb.any.xkb_type) {
         case XkbNewKeyboardNotify:
         case XkbMapNotify: stale_ = true; return true;
-        case XkbControlsNotify: readRepeatControls(); return true;
+        case XkbControlsNotify:
+            // Only a change of auto-repeat asks the server again.
+            if ((xkb.ctrls.enabled_ctrl_changes & XkbRepeatKeysMask) != 0)
+                repeats_ = (xkb.ctrls.enabled_ctrls & XkbRepeatKeysMask) != 0;
+            if ((xkb.ctrls.changed_ctrls & XkbRepeatKeysMask) != 0) readRepeatControls();
+            if ((xkb.ctrls.changed_ctrls & XkbPerKeyRepeatMask) != 0) stale_ = true;  // the keymap holds it
+            return true;
         case XkbStateNotify:
             if (handles_->state != nullptr)
                 xkb_state_update_mask(handles_->state, xkb.state.base_mods, xkb.state.latched_mods,

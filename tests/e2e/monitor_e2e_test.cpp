@@ -289,12 +289,28 @@ TEST_F(MonitorE2eTest, KeysThatReachTheWindowBeforeALateConversionStayInOrder) {
 // Raw input shows no auto-repeat: a key held until the server repeats it into the window ends the
 // run, so that a double space after it converts nothing instead of deleting the wrong characters.
 TEST_F(MonitorE2eTest, AKeyHeldUntilItRepeatsEndsTheRun) {
-    for (ClientKind kind : {ClientKind::xterm, ClientKind::gtk, ClientKind::qt}) {
+    struct Case {
+        ClientKind kind;
+        int holdMs;
+        std::vector<std::string> repeatRate;  // xset's delay and rate, changed while the monitor runs
+    };
+    const std::vector<Case> cases = {{ClientKind::xterm, 1200, {}},
+                                     {ClientKind::gtk, 1200, {}},
+                                     {ClientKind::qt, 1200, {}},
+                                     {ClientKind::gtk, 500, {"250", "30"}}};
+    for (const Case& c : cases) {
+        const ClientKind kind = c.kind;
+        if (!c.repeatRate.empty()) {
+            ASSERT_EQ(session()->run({"xset", "r", "rate", c.repeatRate[0], c.repeatRate[1]}), 0);
+        }
         Client client = start(kind);
         ASSERT_TRUE(session()->type("su3cl", kUserDelayMs));
         ASSERT_EQ(session()->run({"xdotool", "keydown", "3"}), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // the user holds the key
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.holdMs));  // the user holds the key
         ASSERT_EQ(session()->run({"xdotool", "keyup", "3"}), 0);
+        if (!c.repeatRate.empty()) {
+            ASSERT_EQ(session()->run({"xset", "r", "rate", "660", "25"}), 0);
+        }
         ASSERT_TRUE(session()->type("  ", kUserDelayMs));
         ASSERT_TRUE(session()->key({"Return"}));
         ASSERT_TRUE(pollUntil([&] { return client.text().ends_with("\n"); }, 20.0)) << client.text();
