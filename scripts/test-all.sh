@@ -30,7 +30,9 @@ ctest --test-dir build --output-on-failure -j2 --repeat until-pass:2
 
 step "ASan + UBSan build"
 TOLVA_TARGETS=all scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTOLVA_SANITIZE=ON -DBUILD_TESTING=ON
-ctest --test-dir build-asan --output-on-failure -j2
+# As above, a desktop test that fails is run once more (an xterm started for fcitx5 once showed no
+# window within 30 s here while the suite ran two tests at a time; alone it passed 12 times of 12).
+ctest --test-dir build-asan --output-on-failure -j2 --repeat until-pass:2
 
 step "ThreadSanitizer build: the threaded tests"
 TOLVA_TARGETS="engine_construction_test engine_search_test app_writer_thread_test" scripts/build.sh build-tsan \
