@@ -110,6 +110,9 @@ std::unique_ptr<X11Desktop> X11Desktop::open(platform::MainLoop& loop, platform:
         if (job.finalIsUsers && job.finalKeycode) return keys->heldBlockingKeys(*job.finalKeycode, job.finalState);
         return keys->heldBlockingKeys(job.finalKeycode.has_value());
     });
+    p.typer->setUsersKeyModifiers([keys = p.keys.get()](std::uint32_t keycode, unsigned state) {
+        return keys->modifierKeycodesToRetype(keycode, state);
+    });
     p.typer->setOwnKeyPassage(
         [keys = p.keys.get()](std::uint32_t keycode, bool through) { keys->letOwnKeyThrough(keycode, through); });
     p.keys->setPassLater(

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 
@@ -139,7 +140,18 @@ void X11KeySource::releaseUserKeys() {
     applyGrabs();
 }
 
-std::vector<std::uint32_t> X11KeySource::modifierKeycodesOf(unsigned coreState) {
+unsigned X11KeySource::retypeState(std::uint32_t keycode, unsigned pressedState) {
+    // Caps Lock takes effect at the server when pressed, held keys or not; Shift undoes it for
+    // letters.
+    const bool lockChanged = ((pressedState ^ keyboard_.coreModifierMask()) & CoreModifier::lock) != 0;
+    const std::uint32_t keysym = keyboard_.baseKeysym(keycode);
+    if (lockChanged && xkb_keysym_to_upper(keysym) != xkb_keysym_to_lower(keysym))
+        return pressedState ^ CoreModifier::shift;
+    return pressedState;
+}
+
+std::vector<std::uint32_t> X11KeySource::modifierKeycodesToRetype(std::uint32_t usersKey, unsigned pressedState) {
+    const unsigned coreState = retypeState(usersKey, pressedState);
     std::vector<std::uint32_t> keycodes;
     const std::pair<unsigned, std::uint32_t> keys[] = {{CoreModifier::shift, XKB_KEY_Shift_L},
                                                        {CoreModifier::control, XKB_KEY_Control_L},
@@ -277,7 +289,8 @@ std::vector<std::uint32_t> X11KeySource::heldBlockingKeys(bool includeTrigger) {
     return held;
 }
 
-std::vector<std::uint32_t> X11KeySource::heldBlockingKeys(std::uint32_t usersKey, unsigned coreState) {
+std::vector<std::uint32_t> X11KeySource::heldBlockingKeys(std::uint32_t usersKey, unsigned pressedState) {
+    const unsigned coreState = retypeState(usersKey, pressedState);
     std::vector<std::uint32_t> held;
     for (std::uint32_t keycode : heldByUser_) {
         const unsigned bit = coreBitOfModifierKeysym(keyboard_.baseKeysym(keycode));

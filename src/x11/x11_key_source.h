@@ -72,9 +72,10 @@ public:
     // caret or carry Control, Alt or the logo key.
     using ReachedWindow = std::function<void(std::uint32_t keycode, unsigned coreState, bool typesCharacter)>;
     void setReachedWindow(ReachedWindow reachedWindow) { reachedWindow_ = std::move(reachedWindow); }
-    // The modifier keys to press with a key so that it carries the Shift, Control, Alt and logo
-    // bits of `coreState`.
-    std::vector<std::uint32_t> modifierKeycodesOf(unsigned coreState);
+    // The modifier keys to press with one of the user's keys, pressed with `pressedState`, so that
+    // it is typed again as it was typed then: with the Shift, Control, Alt and logo bits of that
+    // state, and for a letter pressed before a Caps Lock toggle that came since, Shift toggled.
+    std::vector<std::uint32_t> modifierKeycodesToRetype(std::uint32_t keycode, unsigned pressedState);
 
     // Takes one event of the connection; false when it is not the source's.
     bool handleEvent(_XEvent& event);
@@ -82,14 +83,16 @@ public:
     // The keys the user holds that typing must wait for: the modifiers, and with `includeTrigger`
     // the last key kept from the application while it is still down.
     std::vector<std::uint32_t> heldBlockingKeys(bool includeTrigger);
-    // Those a held key of the user's must wait for before it is sent again with `coreState`: the
-    // key itself and the modifiers it was not pressed with.
-    std::vector<std::uint32_t> heldBlockingKeys(std::uint32_t usersKey, unsigned coreState);
+    // Those a held key of the user's must wait for before it is sent again (pressed with
+    // `pressedState`): the key itself and the modifiers it is not to be typed with.
+    std::vector<std::uint32_t> heldBlockingKeys(std::uint32_t usersKey, unsigned pressedState);
     // The keycode that re-sends a key (the kept Return); 0 when there is none.
     std::uint32_t keycodeOf(const platform::KeyEvent& key);
 
 private:
     void applyGrabs();
+    // The state a key pressed with `pressedState` is typed again with (see modifierKeycodesToRetype).
+    unsigned retypeState(std::uint32_t keycode, unsigned pressedState);
     platform::KeyEvent describe(std::uint32_t keycode, platform::Modifiers modifiers);
     void onRawPress(std::uint32_t keycode, bool fromXTest, unsigned long serial, unsigned long time);
     void onGrabbedPress(std::uint32_t keycode, unsigned state, unsigned long time);

@@ -55,19 +55,15 @@ void X11TextOutput::replaceBeforeCaret(const platform::TextEdit& edit, Completio
     enqueue(std::move(pending));
 }
 
-X11TextOutput::Pending X11TextOutput::usersKey(std::uint32_t keycode, unsigned coreState,
-                                               std::vector<std::uint32_t> modifiers) {
+X11TextOutput::Pending X11TextOutput::usersKey(std::uint32_t keycode, unsigned coreState) {
     Pending pending;
     pending.job.finalKeycode = keycode;
     pending.job.finalIsUsers = true;
     pending.job.finalState = coreState;
-    pending.job.finalModifiers = std::move(modifiers);
     return pending;
 }
 
-void X11TextOutput::sendLater(std::uint32_t keycode, unsigned coreState) {
-    enqueue(usersKey(keycode, coreState, keys_.modifierKeycodesOf(coreState)));
-}
+void X11TextOutput::sendLater(std::uint32_t keycode, unsigned coreState) { enqueue(usersKey(keycode, coreState)); }
 
 void X11TextOutput::reachedWindowFirst(std::uint32_t keycode, unsigned coreState, bool typesCharacter) {
     // Only the first edit of a hold can be overtaken: the hold began when it was asked for, and
@@ -79,7 +75,7 @@ void X11TextOutput::reachedWindowFirst(std::uint32_t keycode, unsigned coreState
     if (typesCharacter) {
         ++edit.job.backspaces;
         const auto at = behindEdit + static_cast<std::ptrdiff_t>(edit.takenBack++);
-        pending_.insert(at, usersKey(keycode, coreState, keys_.modifierKeycodesOf(coreState)));  // `edit` is stale now
+        pending_.insert(at, usersKey(keycode, coreState));  // `edit` is stale now
         return;
     }
     // The keys taken back so far stay where they are in the window.

@@ -54,7 +54,7 @@ private:
         std::size_t takenBack = 0;
         bool givenUp = false;
     };
-    static Pending usersKey(std::uint32_t keycode, unsigned coreState, std::vector<std::uint32_t> modifiers);
+    static Pending usersKey(std::uint32_t keycode, unsigned coreState);
     void schedule(double at);
     void enqueue(Pending pending);
     void postRun();

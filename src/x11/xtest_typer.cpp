@@ -49,14 +49,17 @@ std::optional<double> XTestTyper::runDue() {
             return retry;
         }
         if (job.finalKeycode) {
-            for (std::uint32_t modifier : job.finalModifiers) {
+            const std::vector<std::uint32_t> modifiers = job.finalIsUsers && usersKeyModifiers_
+                                                             ? usersKeyModifiers_(*job.finalKeycode, job.finalState)
+                                                             : std::vector<std::uint32_t>{};
+            for (std::uint32_t modifier : modifiers) {
                 ledger_.expect(modifier);
                 XTestFakeKeyEvent(display_, modifier, True, CurrentTime);
             }
             passage(*job.finalKeycode, true);
             press(*job.finalKeycode);
             passage(*job.finalKeycode, false);
-            for (auto modifier = job.finalModifiers.rbegin(); modifier != job.finalModifiers.rend(); ++modifier)
+            for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier)
                 XTestFakeKeyEvent(display_, *modifier, False, CurrentTime);
         }
         XFlush(display_);

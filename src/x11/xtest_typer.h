@@ -21,11 +21,10 @@ struct TypingJob {
     int backspaces = 0;
     std::u32string text;
     std::optional<std::uint32_t> finalKeycode;
-    // The final key is one of the user's, held back while an edit was typed: it is pressed with the
-    // modifier keys `finalModifiers` down, which give it its core state `finalState`.
+    // The final key is one of the user's, held back while an edit was typed, pressed with core state
+    // `finalState`: it is typed with the modifier keys that setUsersKeyModifiers' function names.
     bool finalIsUsers = false;
     unsigned finalState = 0;
-    std::vector<std::uint32_t> finalModifiers;
 };
 
 // Types with the XTEST extension on the connection that receives the raw input, so that every
@@ -55,6 +54,10 @@ public:
     // the final key) and with false right after, so that a grab holding the user's keys lets it by.
     using OwnKeyPassage = std::function<void(std::uint32_t keycode, bool through)>;
     void setOwnKeyPassage(OwnKeyPassage passage) { passage_ = std::move(passage); }
+    // The modifier keys to hold down while one of the user's keys is typed again, asked right then
+    // (the lock state may have changed since it was pressed).
+    using UsersKeyModifiers = std::function<std::vector<std::uint32_t>(std::uint32_t keycode, unsigned coreState)>;
+    void setUsersKeyModifiers(UsersKeyModifiers modifiers) { usersKeyModifiers_ = std::move(modifiers); }
     // Between two stretches of a long text, the focused window's client is pinged (when it takes
     // pings) and the next stretch waits for its answer: a busy client may take seconds to get
     // through a burst of keys, and binding its keycodes anew before it has read them would change
@@ -99,6 +102,7 @@ private:
     Clock clock_;
     HeldKeys heldKeys_;
     OwnKeyPassage passage_;
+    UsersKeyModifiers usersKeyModifiers_;
     std::deque<TypingJob> jobs_;
     std::size_t textPosition_ = 0;
     std::optional<double> waitingSince_;

@@ -243,14 +243,16 @@ TEST_F(MonitorE2eTest, ALongConversionArrivesCompleteAndInOrder) {
 
 TEST_F(MonitorE2eTest, KeysTypedWhileALongConversionIsTypedArriveAfterItInOrder) {
     // The conversion takes seconds to type; a typist going on at 50 keys/s right after the Return,
-    // with Shift, punctuation and a correction, must find every key after the Chinese, in order.
+    // with Shift, punctuation, a correction and Caps Lock on and off again, must find every key
+    // after the Chinese, in order, each letter in the case it was typed in.
     for (ClientKind kind : {ClientKind::xterm, ClientKind::gtk, ClientKind::qt}) {
         Client client = start(kind);
         ASSERT_TRUE(session()->type(kLongRun, kBurstDelayMs));
-        ASSERT_TRUE(session()->key({"Return", "O", "k", "comma", "space", "h", "e", "l", "l", "l", "BackSpace", "o",
-                                    "space", "w", "o", "r", "l", "d", "Return"},
-                                   kFastDelayMs));
-        EXPECT_TRUE(client.waitForText(afterReturn(kLongText) + "Ok, hello world\n", 60.0))
+        ASSERT_TRUE(session()->key(
+            {"Return", "O",     "k",         "comma", "space",     "h", "e", "l", "l", "l",     "BackSpace",
+             "o",      "space", "Caps_Lock", "w",     "Caps_Lock", "o", "r", "l", "d", "Return"},
+            kFastDelayMs));
+        EXPECT_TRUE(client.waitForText(afterReturn(kLongText) + "Ok, hello World\n", 60.0))
             << clientName(kind) << ": " << client.text();
     }
 }
