@@ -151,11 +151,8 @@ int run(CommandArgs args) {
     // The event log and the status file are written on a thread of their own: a grabbed key waits
     // for the main loop, never for the disk.
     linux_host::WriterThread writer;
-    app::DiagnosticLog::deferWrites([&writer](std::function<void()> job) { writer.post(std::move(job)); });
-    // On any way out, before the writer ends (it runs what was handed to it first).
-    struct StopDeferring {
-        ~StopDeferring() { app::DiagnosticLog::deferWrites(nullptr); }
-    } stopDeferring;
+    app::DiagnosticLog::DeferredWrites deferredWrites(
+        [&writer](std::function<void()> job) { writer.post(std::move(job)); }, [&writer] { writer.drain(); });
 
     const auto autostartFolder = linux_host::XdgAutostart::defaultFolder();
     const auto executable = linux_host::XdgAutostart::ownExecutable();
@@ -193,9 +190,7 @@ int run(CommandArgs args) {
 
     pulse.reset();
     monitor.stop();
-    app::DiagnosticLog::deferWrites(nullptr);
-    writer.drain();
-    app::DiagnosticLog::flush();
+    deferredWrites.finish();
     writeStatus(false);
     std::cerr << "tolva run: stopped after " << monitor.keysSeen() << " keys and " << monitor.converts()
               << " conversions\n";

@@ -51,11 +51,8 @@ int main(int argc, char** argv) {
     // The event log and the status file are written on a thread of their own: a grabbed key waits
     // for the main loop, never for the disk.
     linux_host::WriterThread writer;
-    app::DiagnosticLog::deferWrites([&writer](std::function<void()> job) { writer.post(std::move(job)); });
-    // On any way out, before the writer ends (it runs what was handed to it first).
-    struct StopDeferring {
-        ~StopDeferring() { app::DiagnosticLog::deferWrites(nullptr); }
-    } stopDeferring;
+    app::DiagnosticLog::DeferredWrites deferredWrites(
+        [&writer](std::function<void()> job) { writer.post(std::move(job)); }, [&writer] { writer.drain(); });
     linux_host::MonotonicUptimeClock clock;
     linux_host::SystemWallClock wallClock;
 
@@ -92,8 +89,6 @@ int main(int argc, char** argv) {
     if (!controller->start()) return 0;
     const int status = QApplication::exec();
     controller->shutDown();
-    app::DiagnosticLog::deferWrites(nullptr);
-    writer.drain();
-    app::DiagnosticLog::flush();
+    deferredWrites.finish();
     return status;
 }

@@ -115,7 +115,8 @@ void X11TextOutput::run() {
     while (true) {
         // Keys the connection has already read may have reached the window before the next edit:
         // they are looked at (reachedWindowFirst) before it is typed.
-        if (!pending_.empty() && !pending_.front().submitted && afterTyping_) afterTyping_();
+        if (!pending_.empty() && !pending_.front().submitted && !pending_.front().job.finalIsUsers && afterTyping_)
+            afterTyping_();
         if (!pending_.empty() && !pending_.front().submitted) {
             pending_.front().submitted = true;
             pending_.front().droppedBefore = typer_.charactersDropped();

@@ -2,7 +2,6 @@
 
 #include <deque>
 #include <memory>
-#include <vector>
 
 #include "platform/main_loop.h"
 #include "platform/text_output.h"

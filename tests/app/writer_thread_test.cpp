@@ -56,17 +56,16 @@ TEST(WriterThreadTest, DiagnosticFilesWrittenThroughItKeepEveryLineInOrder) {
     std::string expected;
     {
         WriterThread writer;
-        DiagnosticLog::deferWrites([&writer](std::function<void()> job) { writer.post(std::move(job)); });
+        DiagnosticLog::DeferredWrites deferred([&writer](std::function<void()> job) { writer.post(std::move(job)); },
+                                               [&writer] { writer.drain(); });
         for (int i = 0; i < 400; ++i) {
             DiagnosticLog::record("space", std::to_string(i), "skip=first-space", "app");
             expected += "t space buf=\"" + std::to_string(i) + "\" skip=first-space front=app\n";
             tolva::app::writeStatusFile(
                 tolva::app::currentStatusSnapshot(true, true, true, tolva::app::MonitorStatus{i, 0, "n"}));
         }
-        DiagnosticLog::deferWrites(nullptr);
-        writer.drain();
+        deferred.finish();
     }
-    DiagnosticLog::flush();
     EXPECT_EQ(readText(folder.file("tolva-events.log")), expected);
     const auto status = readText(folder.file("tolva-status.txt"));
     ASSERT_TRUE(status);

@@ -135,6 +135,19 @@ void flush() {
     if (files) appendToFile(*files, path, lines);
 }
 
+DeferredWrites::DeferredWrites(std::function<void(std::function<void()> job)> later, std::function<void()> drain)
+    : drain_(std::move(drain)) {
+    deferWrites(std::move(later));
+}
+
+void DeferredWrites::finish() {
+    if (!drain_) return;
+    deferWrites(nullptr);
+    drain_();
+    drain_ = nullptr;
+    flush();
+}
+
 void tellRefusal(std::function<void(const std::string& message)> listener) {
     State& shared = state();
     std::lock_guard guard(shared.lock);

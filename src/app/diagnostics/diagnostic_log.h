@@ -76,6 +76,20 @@ void deferWrites(std::function<void(std::function<void()> job)> later);
 void runFileWork(std::function<void()> job);
 // Writes the lines still waiting for their deferred write (before the program ends).
 void flush();
+// Defers the writes through `later` while it lives. finish(), or the end of its life, stops
+// deferring, waits with `drain` until the jobs handed to `later` have run, and writes what is left,
+// so that every write after it happens at once and in order.
+class DeferredWrites {
+public:
+    DeferredWrites(std::function<void(std::function<void()> job)> later, std::function<void()> drain);
+    ~DeferredWrites() { finish(); }
+    DeferredWrites(const DeferredWrites&) = delete;
+    DeferredWrites& operator=(const DeferredWrites&) = delete;
+    void finish();
+
+private:
+    std::function<void()> drain_;
+};
 
 // Builds the line for one decision, keeps it in the ring and appends it to the file.
 void record(std::string_view kind, std::string_view buf, std::string_view outcome,
